@@ -1,0 +1,36 @@
+# make run   build and start Quilby with its development data directory
+# make test  build and run every test suite (unit, API, fuzz, browser)
+BUILD      ?= build
+TEST_BUILD ?= build/test
+
+.PHONY: all deps build run test test-build bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILBY_BUILD_TESTS=OFF >/dev/null
+	@ninja -C $(BUILD) quilby
+
+run: build
+	$(BUILD)/quilby
+
+# Unit and API suites run under the address and undefined-behaviour sanitizers.
+test-build: deps
+	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILBY_SANITIZE=ON >/dev/null
+	@ninja -C $(TEST_BUILD)
+
+test: test-build
+	cd $(TEST_BUILD) && ctest --output-on-failure -j4
+	@if [ -x fuzz/run ]; then fuzz/run; fi
+	@if [ -f package.json ]; then QUILBY_TEST_BINARY=$(CURDIR)/$(TEST_BUILD)/quilby QUILBY_SCREENSHOT_DIR=$(CURDIR)/$(TEST_BUILD)/screenshots npm run --silent test:e2e; fi
+
+bench: deps
+	@cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILBY_BUILD_TESTS=OFF >/dev/null
+	@ninja -C $(BUILD)/bench
+	@for b in $(BUILD)/bench/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf $(BUILD)

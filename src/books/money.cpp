@@ -1,0 +1,160 @@
+#include "books/money.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "shell/refusal.h"
+
+namespace quilby {
+namespace {
+
+constexpr Cents kMaxCents = std::numeric_limits<Cents>::max();
+
+[[noreturn]] void refuse(const Json& value) {
+  const std::string shown =
+      value.is_string() ? "'" + value.get<std::string>() + "'"
+                        : value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  throw bad_request("Invalid money amount: " + shown);
+}
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A decimal number split into its significant digits and a power of ten:
+// value = (negative ? -1 : 1) * digits * 10^exponent.
+struct Decimal {
+  bool negative = false;
+  std::string digits;     // no leading zeros; empty means zero
+  std::int64_t exponent = 0;
+};
+
+// Grammar: [sign] (digits [. [digits]] | . digits) [(e|E) [sign] digits]
+std::optional<Decimal> parse_decimal(std::string_view s) {
+  Decimal d;
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) d.negative = s[i++] == '-';
+  std::size_t mantissa_digits = 0;
+  std::int64_t fraction_digits = 0;
+  for (; i < s.size() && is_digit(s[i]); ++i, ++mantissa_digits) d.digits += s[i];
+  if (i < s.size() && s[i] == '.') {
+    for (++i; i < s.size() && is_digit(s[i]); ++i, ++mantissa_digits, ++fraction_digits)
+      d.digits += s[i];
+  }
+  if (mantissa_digits == 0) return std::nullopt;
+  std::int64_t exponent = 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    bool exp_negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) exp_negative = s[i++] == '-';
+    std::size_t exp_digits = 0;
+    for (; i < s.size() && is_digit(s[i]); ++i, ++exp_digits) {
+      // Saturate: any exponent this large already decides the result.
+      if (exponent < 1'000'000'000) exponent = exponent * 10 + (s[i] - '0');
+    }
+    if (exp_digits == 0) return std::nullopt;
+    if (exp_negative) exponent = -exponent;
+  }
+  if (i != s.size()) return std::nullopt;
+  const auto first = d.digits.find_first_not_of('0');
+  d.digits = first == std::string::npos ? std::string() : d.digits.substr(first);
+  d.exponent = exponent - fraction_digits;
+  return d;
+}
+
+// digits * 10^(exponent + 2), rounded half away from zero; nullopt on overflow.
+std::optional<Cents> decimal_to_cents(const Decimal& d) {
+  if (d.digits.empty()) return 0;
+  const std::int64_t shift = d.exponent + 2;
+  const auto length = static_cast<std::int64_t>(d.digits.size());
+  std::int64_t keep = length + shift;  // digits before the cent point
+  if (keep > 19) return std::nullopt;
+  Cents magnitude = 0;
+  auto push = [&magnitude](int digit) {
+    if (magnitude > (kMaxCents - digit) / 10) return false;
+    magnitude = magnitude * 10 + digit;
+    return true;
+  };
+  for (std::int64_t k = 0; k < keep; ++k) {
+    const int digit = k < length ? d.digits[static_cast<std::size_t>(k)] - '0' : 0;
+    if (!push(digit)) return std::nullopt;
+  }
+  // Ties round away from zero, so only the first dropped digit matters.
+  if (keep >= 0 && keep < length && d.digits[static_cast<std::size_t>(keep)] >= '5') {
+    if (magnitude == kMaxCents) return std::nullopt;
+    ++magnitude;
+  }
+  return d.negative ? -magnitude : magnitude;
+}
+
+Cents text_to_cents(std::string_view text, const Json& original) {
+  const auto trimmed = trim(text);
+  if (trimmed.empty()) return 0;
+  const auto decimal = parse_decimal(trimmed);
+  if (!decimal) refuse(original);
+  const auto cents = decimal_to_cents(*decimal);
+  if (!cents) refuse(original);
+  return *cents;
+}
+
+}  // namespace
+
+Cents to_cents(const Json& value) {
+  if (value.is_null()) return 0;
+  if (value.is_string()) return text_to_cents(value.get_ref<const std::string&>(), value);
+  if (value.is_number_integer() && !value.is_number_unsigned()) {
+    const auto units = value.get<std::int64_t>();
+    if (units > kMaxCents / 100 || units < -(kMaxCents / 100)) refuse(value);
+    return units * 100;
+  }
+  if (value.is_number_unsigned()) {
+    const auto units = value.get<std::uint64_t>();
+    if (units > static_cast<std::uint64_t>(kMaxCents / 100)) refuse(value);
+    return static_cast<Cents>(units) * 100;
+  }
+  if (value.is_number_float()) {
+    const double number = value.get<double>();
+    if (!std::isfinite(number)) refuse(value);
+    // The shortest text that reads back as the same double, read exactly.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    return text_to_cents(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)),
+                         value);
+  }
+  refuse(value);
+}
+
+Json from_cents(Cents cents) { return static_cast<double>(cents) / 100.0; }
+
+Json from_cents(std::optional<Cents> cents) { return cents ? from_cents(*cents) : Json(0.0); }
+
+std::string money_text(Cents cents) {
+  // Unsigned magnitude so the most negative value has a magnitude too.
+  const std::uint64_t magnitude =
+      cents < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(cents)
+                : static_cast<std::uint64_t>(cents);
+  const std::string units = std::to_string(magnitude / 100);
+  std::string text;
+  if (cents < 0) text += '-';
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    if (i > 0 && (units.size() - i) % 3 == 0) text += ',';
+    text += units[i];
+  }
+  const auto fraction = magnitude % 100;
+  text += '.';
+  text += static_cast<char>('0' + fraction / 10);
+  text += static_cast<char>('0' + fraction % 10);
+  return text;
+}
+
+}  // namespace quilby

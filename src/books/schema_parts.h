@@ -1,0 +1,45 @@
+// The pieces init_db assembles: table and index statements per group of
+// tables, the closing-date triggers, the column-upgrade list and the seeds.
+// Internal to the books schema.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include <SQLiteCpp/Database.h>
+
+#include "books/schema.h"
+
+namespace quilby::detail {
+
+// CREATE ... IF NOT EXISTS statements of one group of tables.
+struct SchemaGroup {
+  std::span<const char* const> tables;   // each table in its first definition
+  std::span<const char* const> indexes;
+};
+
+SchemaGroup ledger_schema();     // the ledger, settings and log tables
+SchemaGroup document_schema();   // receivables and payables documents
+SchemaGroup record_schema();     // rental records
+
+std::vector<std::string> closing_triggers();
+
+// A column added to an existing table when its column list lacks it.
+struct AddedColumn {
+  const char* table;
+  const char* column;
+  const char* definition;
+};
+std::span<const AddedColumn> added_columns();
+void add_missing_columns(SQLite::Database& db);
+
+// The numbered schema steps the database has not had yet, each recorded in user_version.
+void run_schema_steps(SQLite::Database& db, const SchemaSetup& setup);
+
+void seed_properties(SQLite::Database& db, const std::vector<std::string>& names);
+void seed_accounts(SQLite::Database& db);
+
+bool has_column(SQLite::Database& db, const char* table, const char* column);
+
+}  // namespace quilby::detail

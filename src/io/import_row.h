@@ -1,0 +1,60 @@
+// The common row list every bank and bookkeeping file parser returns: one row
+// per money movement between the file's own account and a category account,
+// with what each format reports beside its rows. Plain values, no shared state.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "books/money.h"
+#include "shell/json.h"
+
+namespace quilby {
+
+struct ImportRow {
+  std::string type;      // "Check" (money out of the file's account) or "Deposit"
+  std::string date;      // ISO date, or the text found when it could not be read
+  std::string num;
+  std::string name;
+  std::string memo;
+  std::string account;   // the category: the other side of the movement
+  std::string split;     // the file's own account (bank or card)
+  std::string property;  // Segment, '' when none
+  Cents amount = 0;      // signed as the format gives it; only its magnitude is booked
+  bool cleared = false;
+  std::optional<std::string> fitid;  // OFX rows only
+
+  bool operator==(const ImportRow&) const = default;
+};
+
+struct BadRow {
+  int line = 0;  // the header is line 1
+  std::string reason;
+
+  bool operator==(const BadRow&) const = default;
+};
+
+struct ImportRows {
+  std::vector<ImportRow> rows;
+  std::string source;  // "qif", "ofx", "mapped"; '' for the register and paired-row CSVs
+  std::string date_format;  // QIF: the day-month order used
+  bool date_ambiguous = false;
+  int skipped_other_type = 0;
+  int skipped_uncleared = 0;
+  int skipped_split = 0;
+  std::vector<BadRow> bad;
+  std::vector<std::string> possible_deposits;
+  std::vector<std::string> headers;
+};
+
+// Bounds on what one import file may hold, so a hostile file cannot exhaust memory.
+inline constexpr std::size_t MAX_IMPORT_FILE_BYTES = 64u << 20;
+inline constexpr std::size_t MAX_IMPORT_ROWS = 250000;
+inline constexpr std::size_t MAX_CSV_COLUMNS = 4096;
+
+// A row as the import preview answers it (`fitid` only on OFX rows).
+Json import_row_json(const ImportRow& row);
+
+}  // namespace quilby

@@ -1,0 +1,14 @@
+#include "ledger/json_body.h"
+
+#include "shell/refusal.h"
+
+namespace quilby {
+
+Json object_body(const Request& request) {
+  Json parsed = Json::parse(request.body, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) return Json::object();
+  if (!parsed.is_object()) throw bad_request("Invalid request body (expected a JSON object).");
+  return parsed;
+}
+
+}  // namespace quilby

@@ -1,0 +1,13 @@
+#pragma once
+// Reading a JSON request body at the edge of a ledger handler. A missing or
+// malformed body counts as an empty object; JSON that is not an object is refused.
+
+#include "shell/http.h"
+#include "shell/json.h"
+
+namespace quilby {
+
+// The body as an object; 400 "Invalid request body (expected a JSON object)." otherwise.
+Json object_body(const Request& request);
+
+}  // namespace quilby

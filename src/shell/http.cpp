@@ -1,0 +1,125 @@
+#include "shell/http.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "shell/refusal.h"
+
+namespace quilby {
+
+namespace {
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+std::optional<std::string> first_value(const std::multimap<std::string, std::string>& values,
+                                       const std::string& name) {
+  auto it = values.find(name);
+  if (it == values.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace
+
+Json Request::json() const {
+  Json parsed = Json::parse(body, nullptr, /*allow_exceptions=*/false);
+  if (!parsed.is_object()) return Json::object();
+  return parsed;
+}
+
+std::optional<std::string> Request::query_value(const std::string& name) const {
+  return first_value(query, name);
+}
+
+std::optional<std::string> Request::form_value(const std::string& name) const {
+  return first_value(form, name);
+}
+
+const UploadedFile* Request::file(const std::string& field) const {
+  for (const auto& f : files) {
+    if (f.field == field) return &f;
+  }
+  return nullptr;
+}
+
+std::string Request::header(const std::string& name) const {
+  auto it = headers.find(lower(name));
+  return it == headers.end() ? std::string() : it->second;
+}
+
+const std::string& Request::param(const std::string& name) const {
+  static const std::string empty;
+  auto it = params.find(name);
+  return it == params.end() ? empty : it->second;
+}
+
+std::int64_t Request::int_param(const std::string& name) const {
+  const std::string& text = param(name);
+  std::int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) throw not_found("Not found.");
+  return value;
+}
+
+Answer Answer::json(const Json& value, int status) {
+  Answer a;
+  a.status = status;
+  a.body = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  a.content_type = "application/json";
+  return a;
+}
+
+Answer Answer::text(std::string body, int status) {
+  Answer a;
+  a.status = status;
+  a.body = std::move(body);
+  a.content_type = "text/plain; charset=utf-8";
+  return a;
+}
+
+Answer Answer::html(std::string body, int status) {
+  Answer a;
+  a.status = status;
+  a.body = std::move(body);
+  a.content_type = "text/html; charset=utf-8";
+  return a;
+}
+
+Answer Answer::redirect(const std::string& location) {
+  Answer a = html("<!doctype html><title>Redirecting</title><a href=\"" + location + "\">Continue</a>", 302);
+  a.set_header("Location", location);
+  return a;
+}
+
+Answer Answer::error(const std::string& path, int status, const std::string& message) {
+  if (path.rfind("/api/", 0) == 0) return json(Json{{"error", message}}, status);
+  return text(message, status);
+}
+
+Answer Answer::success(const Json& extra) {
+  Json body = {{"success", true}};
+  for (const auto& [key, value] : extra.items()) body[key] = value;
+  return json(body);
+}
+
+void Answer::set_header(const std::string& name, const std::string& value) {
+  for (auto& [k, v] : headers) {
+    if (lower(k) == lower(name)) {
+      v = value;
+      return;
+    }
+  }
+  headers.emplace_back(name, value);
+}
+
+std::string Answer::header(const std::string& name) const {
+  for (const auto& [k, v] : headers) {
+    if (lower(k) == lower(name)) return v;
+  }
+  return {};
+}
+
+}  // namespace quilby

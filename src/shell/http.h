@@ -1,0 +1,62 @@
+// The small request and answer types that route handlers see. Only the
+// server adapter knows the HTTP library; handlers and tests use these.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "shell/json.h"
+
+namespace quilby {
+
+struct UploadedFile {
+  std::string field;
+  std::string filename;
+  std::string content_type;
+  std::string content;
+};
+
+struct Request {
+  std::string method;
+  std::string path;
+  std::string endpoint;                          // name of the matched route
+  std::map<std::string, std::string> params;     // path parameters
+  std::multimap<std::string, std::string> query;
+  std::multimap<std::string, std::string> form;  // url-encoded or multipart fields
+  std::vector<UploadedFile> files;
+  std::map<std::string, std::string> headers;    // names lower-cased
+  std::string body;
+
+  // The body as a JSON object; a missing, malformed or non-object body is {}.
+  Json json() const;
+  std::optional<std::string> query_value(const std::string& name) const;
+  std::optional<std::string> form_value(const std::string& name) const;
+  const UploadedFile* file(const std::string& field) const;
+  std::string header(const std::string& name) const;  // "" when absent
+  const std::string& param(const std::string& name) const;
+  std::int64_t int_param(const std::string& name) const;
+};
+
+struct Answer {
+  int status = 200;
+  std::string body;
+  std::string content_type = "application/json";
+  std::vector<std::pair<std::string, std::string>> headers;
+
+  static Answer json(const Json& value, int status = 200);
+  static Answer text(std::string body, int status = 200);
+  static Answer html(std::string body, int status = 200);
+  static Answer redirect(const std::string& location);  // 302
+  static Answer error(const std::string& path, int status, const std::string& message);
+  // {"success": true} with extra members merged in.
+  static Answer success(const Json& extra = Json::object());
+
+  void set_header(const std::string& name, const std::string& value);
+  std::string header(const std::string& name) const;
+};
+
+}  // namespace quilby

@@ -1,0 +1,34 @@
+// The fixed steps every request passes: the database lock for a request that
+// may write, the host and origin check, the unlock gate, the handler, the
+// error table, persist, the security and no-cache headers, the session
+// cookie, and the clean-up. Free of the HTTP library so tests can drive it.
+#pragma once
+
+#include <set>
+#include <string>
+
+#include "shell/http.h"
+#include "shell/router.h"
+
+namespace quilby {
+
+inline constexpr std::size_t MAX_BODY_BYTES = 33'554'432;
+inline constexpr const char* TOO_LARGE_MESSAGE = "File or request too large (limit 32 MB).";
+inline constexpr const char* INTERNAL_ERROR_MESSAGE = "An internal error occurred. See quilby.log for details.";
+
+// Endpoints that pass the unlock gate without an unlocked company.
+const std::set<std::string>& PUBLIC_ENDPOINTS();
+
+bool request_may_write(const std::string& method, const std::string& endpoint);
+
+// The plain-text refusal of a foreign Host or Origin, "" when the request may pass.
+std::string cross_origin_refusal(const Request& request);
+
+// Runs one request through every step. cookie_header is the request's Cookie
+// header; the answer carries Set-Cookie when the session changed.
+Answer run_pipeline(const Router& router, Request& request);
+
+// The headers every answer carries, errors produced outside the pipeline included.
+void apply_standard_headers(Answer& answer, bool help_site);
+
+}  // namespace quilby

@@ -1,0 +1,139 @@
+#include "shell/server.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "shell/pipeline.h"
+
+namespace quilby {
+
+namespace {
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+void parse_urlencoded(const std::string& text, std::multimap<std::string, std::string>& out) {
+  size_t pos = 0;
+  while (pos <= text.size()) {
+    size_t end = text.find('&', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string pair = text.substr(pos, end - pos);
+    if (!pair.empty()) {
+      size_t eq = pair.find('=');
+      std::string key = pair.substr(0, eq);
+      std::string value = eq == std::string::npos ? "" : pair.substr(eq + 1);
+      out.emplace(httplib::detail::decode_url(key, true), httplib::detail::decode_url(value, true));
+    }
+    pos = end + 1;
+  }
+}
+
+Request to_request(const httplib::Request& in) {
+  Request out;
+  out.method = in.method;
+  out.path = in.path;
+  for (const auto& [name, value] : in.headers) out.headers[lower(name)] = value;
+  if (auto q = in.target.find('?'); q != std::string::npos) parse_urlencoded(in.target.substr(q + 1), out.query);
+  out.body = in.body;
+  if (lower(in.get_header_value("Content-Type")).rfind("application/x-www-form-urlencoded", 0) == 0) {
+    parse_urlencoded(in.body, out.form);
+  }
+  for (const auto& [field, part] : in.files) {
+    if (part.filename.empty()) {
+      out.form.emplace(field, part.content);
+    } else {
+      out.files.push_back({field, part.filename, part.content_type, part.content});
+    }
+  }
+  return out;
+}
+
+std::string error_text(int status) {
+  switch (status) {
+    case 400: return "Bad request.";
+    case 404: return "Not found.";
+    case 405: return "Method not allowed.";
+    default: return "The request could not be served.";
+  }
+}
+
+void write_answer(const Answer& answer, httplib::Response& res) {
+  res.status = answer.status;
+  for (const auto& [name, value] : answer.headers) res.set_header(name, value);
+  res.set_content(answer.body, answer.content_type);
+}
+
+}  // namespace
+
+struct Server::Impl {
+  httplib::Server http;
+  int port = 0;
+};
+
+Server::Server(const Router& router) : impl_(std::make_unique<Impl>()) {
+  auto& http = impl_->http;
+  http.new_task_queue = [] { return new httplib::ThreadPool(SERVER_THREADS); };
+  http.set_payload_max_length(MAX_BODY_BYTES);
+  auto handle = [&router](const httplib::Request& req, httplib::Response& res) {
+    Request request = to_request(req);
+    write_answer(run_pipeline(router, request), res);
+  };
+  const std::string any = ".*";
+  http.Get(any, handle);
+  http.Post(any, handle);
+  http.Put(any, handle);
+  http.Patch(any, handle);
+  http.Delete(any, handle);
+  http.Options(any, handle);
+  // Errors the library answers itself (an oversized body, a malformed
+  // request) still get the JSON message and the standard headers.
+  http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
+    if (res.status == 413) {
+      Answer answer = Answer::json(Json{{"error", TOO_LARGE_MESSAGE}}, 413);
+      apply_standard_headers(answer, false);
+      write_answer(answer, res);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (res.body.empty()) {
+      Answer answer = Answer::error(req.path, res.status, error_text(res.status));
+      apply_standard_headers(answer, false);
+      write_answer(answer, res);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  }));
+}
+
+Server::~Server() { stop(); }
+
+bool Server::bind(int port, std::string& error) {
+  if (port == 0) {
+    impl_->port = impl_->http.bind_to_any_port("127.0.0.1");
+  } else if (impl_->http.bind_to_port("127.0.0.1", port)) {
+    impl_->port = port;
+  } else {
+    impl_->port = -1;
+  }
+  if (impl_->port <= 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+int Server::port() const { return impl_->port; }
+
+void Server::serve() { impl_->http.listen_after_bind(); }
+
+void Server::stop() {
+  if (impl_->http.is_running()) impl_->http.stop();
+}
+
+bool Server::running() const { return impl_->http.is_running(); }
+
+}  // namespace quilby

@@ -1,0 +1,111 @@
+#include "vault/container.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+namespace quilby {
+namespace {
+
+struct CipherCtxFree {
+  void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+using CipherCtx = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
+
+// EVP update calls take an int length; large images go through in pieces.
+constexpr std::size_t CHUNK = std::size_t{1} << 30;
+
+CipherCtx new_ctx() {
+  CipherCtx ctx(EVP_CIPHER_CTX_new());
+  if (!ctx) throw std::runtime_error("Could not allocate a cipher context");
+  return ctx;
+}
+
+// Runs the input through EVP_{En,De}cryptUpdate; false when OpenSSL refuses.
+template <typename Update>
+bool run_chunks(EVP_CIPHER_CTX* ctx, ByteView in, std::uint8_t* out, Update update) {
+  while (!in.empty()) {
+    const std::size_t n = std::min(in.size(), CHUNK);
+    int written = 0;
+    if (update(ctx, out, &written, in.data(), static_cast<int>(n)) != 1) return false;
+    out += written;
+    in = in.subspan(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::filesystem::path enc_path(const std::filesystem::path& db_path) {
+  std::filesystem::path out = db_path;
+  out += ".enc";
+  return out;
+}
+
+std::optional<Salt> read_salt_from_enc(const std::filesystem::path& db_path) {
+  std::ifstream in(enc_path(db_path), std::ios::binary);
+  Salt salt;
+  if (!in.read(reinterpret_cast<char*>(salt.data()), salt.size())) return std::nullopt;
+  return salt;
+}
+
+namespace detail {
+
+Bytes encrypt_bytes_with_nonce(ByteView data, const Key& key, const Salt& salt, const Nonce& nonce) {
+  Bytes out(HEADER_BYTES + data.size() + TAG_BYTES);
+  std::copy(salt.begin(), salt.end(), out.begin());
+  std::copy(nonce.begin(), nonce.end(), out.begin() + SALT_BYTES);
+
+  CipherCtx ctx = new_ctx();
+  int final_len = 0;
+  const bool ok =
+      EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, NONCE_BYTES, nullptr) == 1 &&
+      EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes().data(), nonce.data()) == 1 &&
+      run_chunks(ctx.get(), data, out.data() + HEADER_BYTES, EVP_EncryptUpdate) &&
+      EVP_EncryptFinal_ex(ctx.get(), out.data() + HEADER_BYTES + data.size(), &final_len) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TAG_BYTES,
+                          out.data() + HEADER_BYTES + data.size()) == 1;
+  if (!ok) throw std::runtime_error("AES-256-GCM encryption failed");
+  return out;
+}
+
+}  // namespace detail
+
+Bytes encrypt_bytes(ByteView data, const Key& key, const Salt& salt) {
+  Nonce nonce;
+  fill_random(nonce);
+  return detail::encrypt_bytes_with_nonce(data, key, salt, nonce);
+}
+
+std::optional<Bytes> decrypt_bytes(ByteView blob, const Key& key) {
+  if (blob.size() < HEADER_BYTES + TAG_BYTES) return std::nullopt;
+  const ByteView nonce = blob.subspan(SALT_BYTES, NONCE_BYTES);
+  const ByteView body = blob.subspan(HEADER_BYTES, blob.size() - HEADER_BYTES - TAG_BYTES);
+  Bytes tag(blob.end() - TAG_BYTES, blob.end());  // SET_TAG wants a writable pointer
+
+  // One spare byte keeps data() valid for an empty body.
+  Bytes out(body.size() + 1);
+  CipherCtx ctx = new_ctx();
+  int final_len = 0;
+  const bool ok =
+      EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, NONCE_BYTES, nullptr) == 1 &&
+      EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes().data(), nonce.data()) == 1 &&
+      run_chunks(ctx.get(), body, out.data(), EVP_DecryptUpdate) &&
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TAG_BYTES, tag.data()) == 1 &&
+      EVP_DecryptFinal_ex(ctx.get(), out.data() + body.size(), &final_len) == 1;
+  if (!ok) {
+    // Unauthenticated plaintext never leaves this function.
+    OPENSSL_cleanse(out.data(), out.size());
+    return std::nullopt;
+  }
+  out.resize(body.size());
+  return out;
+}
+
+}  // namespace quilby

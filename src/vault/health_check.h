@@ -1,0 +1,17 @@
+#pragma once
+// The health check run on every decrypted database image before it is used:
+// SQLite's integrity and foreign-key checks on a private in-memory copy that
+// leaves no plaintext on disk. Safe from any thread.
+
+#include <string>
+
+#include "vault/bytes.h"
+
+namespace quilby {
+
+// "ok" for a healthy image (an empty one is a valid, empty database);
+// otherwise a readable description of the problem. Only the exact text "ok"
+// means healthy. Never throws.
+std::string sqlite_integrity_bytes(ByteView data) noexcept;
+
+}  // namespace quilby

@@ -1,0 +1,46 @@
+#include "vault/key.h"
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <algorithm>
+#include <climits>
+#include <stdexcept>
+
+namespace quilby {
+
+Key::Key(std::span<const std::uint8_t, KEY_BYTES> bytes) {
+  std::copy(bytes.begin(), bytes.end(), bytes_.begin());
+}
+
+Key::Key(Key&& other) noexcept : bytes_(other.bytes_) { other.wipe(); }
+
+Key& Key::operator=(Key&& other) noexcept {
+  if (this != &other) {
+    bytes_ = other.bytes_;
+    other.wipe();
+  }
+  return *this;
+}
+
+Key::~Key() { wipe(); }
+
+void Key::wipe() noexcept { OPENSSL_cleanse(bytes_.data(), bytes_.size()); }
+
+void fill_random(std::span<std::uint8_t> out) {
+  while (!out.empty()) {
+    const std::size_t chunk = std::min<std::size_t>(out.size(), INT_MAX);
+    if (RAND_bytes(out.data(), static_cast<int>(chunk)) != 1) {
+      throw std::runtime_error("The secure random source failed");
+    }
+    out = out.subspan(chunk);
+  }
+}
+
+Salt new_salt() {
+  Salt salt;
+  fill_random(salt);
+  return salt;
+}
+
+}  // namespace quilby

@@ -1,0 +1,90 @@
+// The client for the server's JSON API. Every call sends and receives JSON,
+// follows the server's redirects (a `redirect` member, or a 302 to the
+// company picker when the books are locked) and turns a refusal into an
+// ApiError carrying the server's sentence, which is also shown in the
+// message area unless the caller shows it itself ({ silent: true }).
+import { notify } from './notices.js';
+
+export const NOT_ANSWERING = 'Quilby is not answering. It may have been closed; start it again to go on.';
+
+export class ApiError extends Error {
+  constructor(status, message, data = null) {
+    super(message);
+    this.name = 'ApiError';
+    this.status = status;
+    this.code = data && typeof data === 'object' ? data.code ?? null : null;
+    this.data = data;
+  }
+}
+
+// A path on this server, never another site.
+function localPath(target) {
+  return typeof target === 'string' && target.startsWith('/') && !target.startsWith('//') ? target : null;
+}
+
+export function leaveFor(path) {
+  window.location.assign(path);
+  return new Promise(() => {}); // the page is going away: callers never resume
+}
+
+export function withQuery(path, query) {
+  if (!query) return path;
+  const params = new URLSearchParams();
+  for (const [key, value] of Object.entries(query)) {
+    if (value !== undefined && value !== null) params.set(key, String(value));
+  }
+  const text = params.toString();
+  return text ? `${path}${path.includes('?') ? '&' : '?'}${text}` : path;
+}
+
+async function readBody(res) {
+  if (res.status === 204) return null;
+  const text = await res.text();
+  if (!text) return null;
+  try {
+    return JSON.parse(text);
+  } catch {
+    return text;
+  }
+}
+
+function sentenceOf(res, data) {
+  if (data && typeof data === 'object' && typeof data.error === 'string' && data.error) return data.error;
+  const type = res.headers.get('Content-Type') || '';
+  if (typeof data === 'string' && type.startsWith('text/plain') && data.length <= 500) return data.trim();
+  return `The request failed (status ${res.status}).`;
+}
+
+export async function request(method, path, { body, query, silent = false, signal } = {}) {
+  const init = { method, redirect: 'manual', credentials: 'same-origin', headers: { Accept: 'application/json' }, signal };
+  if (body !== undefined) {
+    init.headers['Content-Type'] = 'application/json';
+    init.body = JSON.stringify(body);
+  }
+  let res;
+  try {
+    res = await fetch(withQuery(path, query), init);
+  } catch (err) {
+    if (err && err.name === 'AbortError') throw err;
+    if (!silent) notify(NOT_ANSWERING);
+    throw new ApiError(0, NOT_ANSWERING);
+  }
+  if (res.type === 'opaqueredirect' || (res.status >= 300 && res.status < 400)) return leaveFor('/select');
+  const data = await readBody(res);
+  const target = data && typeof data === 'object' ? localPath(data.redirect) : null;
+  if (target) return leaveFor(target);
+  if (!res.ok) {
+    const error = new ApiError(res.status, sentenceOf(res, data), data);
+    if (!silent) notify(error.message);
+    throw error;
+  }
+  return data;
+}
+
+export const api = {
+  get: (path, options) => request('GET', path, options),
+  post: (path, body, options) => request('POST', path, { ...options, body }),
+  put: (path, body, options) => request('PUT', path, { ...options, body }),
+  patch: (path, body, options) => request('PATCH', path, { ...options, body }),
+  del: (path, options) => request('DELETE', path, options),
+};

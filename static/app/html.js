@@ -1,0 +1,2 @@
+// The one tagged-template binding that every component uses.
+export { html } from 'htm/preact';
