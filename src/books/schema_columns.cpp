@@ -60,6 +60,10 @@ bool has_column(SQLite::Database& db, const char* table, const char* column) {
   return query.executeStep();
 }
 
+bool has_rows(SQLite::Database& db, const char* table) {
+  return db.execAndGet(std::string("SELECT EXISTS (SELECT 1 FROM ") + table + ")").getInt() != 0;
+}
+
 void add_missing_columns(SQLite::Database& db) {
   for (const auto& added : kAddedColumns) {
     if (has_column(db, added.table, added.column)) continue;

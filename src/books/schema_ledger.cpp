@@ -166,16 +166,19 @@ constexpr ClosingTrigger kClosingTriggers[] = {
 
 SchemaGroup ledger_schema() { return {kTables, kIndexes}; }
 
-std::vector<std::string> closing_triggers() {
+std::vector<TriggerStatement> closing_triggers() {
   // The closing date of row 1; '' (books open) when the row is missing.
   const std::string closed = "COALESCE((SELECT closed_through FROM book_close WHERE id = 1), '')";
-  std::vector<std::string> statements;
+  std::vector<TriggerStatement> statements;
   for (const auto& trigger : kClosingTriggers) {
     std::string touches_closed = std::string(trigger.entry_date) + " <= " + closed;
-    if (trigger.new_date) touches_closed += std::string(" OR ") + trigger.new_date + " <= " + closed;
-    statements.push_back(std::string("CREATE TRIGGER IF NOT EXISTS ") + trigger.name + " BEFORE " +
-                         trigger.event + " WHEN " + closed + " <> '' AND (" + touches_closed +
-                         ") BEGIN SELECT RAISE(ABORT, '" + kClosedBooksMessage + "'); END");
+    if (trigger.new_date)
+      touches_closed += std::string(" OR ") + trigger.new_date + " <= " + closed;
+    statements.push_back({trigger.name, std::string("CREATE TRIGGER IF NOT EXISTS ") +
+                                            trigger.name + " BEFORE " + trigger.event +
+                                            " WHEN " + closed + " <> '' AND (" + touches_closed +
+                                            ") BEGIN SELECT RAISE(ABORT, '" +
+                                            kClosedBooksMessage + "'); END"});
   }
   return statements;
 }

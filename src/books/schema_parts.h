@@ -23,7 +23,14 @@ SchemaGroup ledger_schema();     // the ledger, settings and log tables
 SchemaGroup document_schema();   // receivables and payables documents
 SchemaGroup record_schema();     // rental records
 
-std::vector<std::string> closing_triggers();
+// The CREATE statement of one table of any group, for rebuilding it.
+std::string create_table_sql(const std::string& table);
+
+struct TriggerStatement {
+  std::string name;
+  std::string sql;  // CREATE TRIGGER IF NOT EXISTS ...
+};
+std::vector<TriggerStatement> closing_triggers();
 
 // A column added to an existing table when its column list lacks it.
 struct AddedColumn {
@@ -40,6 +47,8 @@ void run_schema_steps(SQLite::Database& db, const SchemaSetup& setup);
 void seed_properties(SQLite::Database& db, const std::vector<std::string>& names);
 void seed_accounts(SQLite::Database& db);
 
+// `table` is always one of our own table names, never outside input.
 bool has_column(SQLite::Database& db, const char* table, const char* column);
+bool has_rows(SQLite::Database& db, const char* table);
 
 }  // namespace quilby::detail

@@ -59,14 +59,10 @@ constexpr DefaultAccount kDefaultChart[] = {
     {"6900", "Other Expenses", "expense"},
 };
 
-bool is_empty(SQLite::Database& db, const char* table) {
-  return db.execAndGet(std::string("SELECT NOT EXISTS (SELECT 1 FROM ") + table + ")").getInt() != 0;
-}
-
 }  // namespace
 
 void seed_properties(SQLite::Database& db, const std::vector<std::string>& names) {
-  if (!is_empty(db, "properties")) return;
+  if (has_rows(db, "properties")) return;
   // A name already inserted (a duplicate in the registry) is skipped.
   SQLite::Statement insert(db, "INSERT OR IGNORE INTO properties (name, sort_order) VALUES (?, ?)");
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -78,7 +74,7 @@ void seed_properties(SQLite::Database& db, const std::vector<std::string>& names
 }
 
 void seed_accounts(SQLite::Database& db) {
-  if (!is_empty(db, "accounts")) return;
+  if (has_rows(db, "accounts")) return;
   SQLite::Statement insert(
       db, "INSERT INTO accounts (code, name, type, description, is_active, parent_id, "
           "schedule_e_line) VALUES (?, ?, ?, '', 1, NULL, '')");

@@ -31,6 +31,10 @@ void deserialize_into(SQLite::Database& db, ByteView image) {
   auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(image.empty() ? 1 : image.size()));
   if (!buffer) throw SQLite::Exception("Out of memory loading a database image", SQLITE_NOMEM);
   if (!image.empty()) std::memcpy(buffer, image.data(), image.size());
+  // A file in WAL mode serialises with the WAL version bytes in its header, and
+  // an in-memory database refuses those; the image already holds every
+  // committed page, so it is read as a rollback-journal database instead.
+  if (image.size() >= 100 && buffer[18] == 2 && buffer[19] == 2) buffer[18] = buffer[19] = 1;
   const int rc = sqlite3_deserialize(db.getHandle(), "main", buffer, size, size,
                                      SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
   if (rc != SQLITE_OK) throw SQLite::Exception(db.getHandle(), rc);

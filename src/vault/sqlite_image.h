@@ -14,8 +14,8 @@ namespace quilby {
 Bytes serialize_conn(SQLite::Database& db);
 
 // Replaces the whole content of `db`'s main schema with a writable in-memory
-// copy of `image`; an empty image gives an empty database. Throws
-// SQLite::Exception.
+// copy of `image`; an empty image gives an empty database, and the image of a
+// file in WAL mode opens as well. Throws SQLite::Exception.
 void deserialize_into(SQLite::Database& db, ByteView image);
 
 }  // namespace quilby
