@@ -13,6 +13,8 @@ PipelineHooks& pipeline_hooks() {
       .schema_version = [] { return std::int64_t{0}; },
       .active_date_format = [] { return std::string("iso"); },
       .format_date = [](const std::string& iso, const std::string&) { return iso; },
+      .lock_all = [] { return LockOutcome{}; },
+      .forget_lock_error = [] {},
   };
   return hooks;
 }

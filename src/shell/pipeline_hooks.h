@@ -13,6 +13,12 @@
 
 namespace quilby {
 
+// The outcome of the lock sequence run by a shutdown.
+struct LockOutcome {
+  bool ok = true;
+  std::string stuck_file;  // the decrypted working file that could not be deleted, if that was the failure
+};
+
 struct PipelineHooks {
   // A company key is in memory.
   std::function<bool()> company_unlocked;
@@ -35,6 +41,11 @@ struct PipelineHooks {
   std::function<std::string()> active_date_format;
   // A stored ISO date shown in a display format.
   std::function<std::string(const std::string& iso, const std::string& format)> format_date;
+  // The lock sequence: write the last snapshot, delete plaintext, rotate the
+  // unlock generation. Throws only on an unexpected error.
+  std::function<LockOutcome()> lock_all;
+  // Forget a lock error remembered from an earlier attempt.
+  std::function<void()> forget_lock_error;
 };
 
 PipelineHooks& pipeline_hooks();

@@ -112,6 +112,11 @@ Server::Server(const Router& router) : impl_(std::make_unique<Impl>()) {
 Server::~Server() { stop(); }
 
 bool Server::bind(int port, std::string& error) {
+  // A configured port is not range-checked when read; the socket layer would wrap it.
+  if (port < 0 || port > 65535) {
+    error = "port " + std::to_string(port) + " is out of range";
+    return false;
+  }
   if (port == 0) {
     impl_->port = impl_->http.bind_to_any_port("127.0.0.1");
   } else if (impl_->http.bind_to_port("127.0.0.1", port)) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -51,8 +52,6 @@ MissingStreams reserve_standard_streams() {
   err_missing = missing.err;
   return missing;
 }
-
-MissingStreams missing_streams() { return {out_missing.load(), err_missing.load()}; }
 
 bool has_console() {
   if (out_missing || err_missing) return false;

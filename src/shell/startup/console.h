@@ -15,9 +15,6 @@ struct MissingStreams {
 // opened later lands on one of them, and remembers which were closed.
 MissingStreams reserve_standard_streams();
 
-// What reserve_standard_streams() found; nothing missing before it ran.
-MissingStreams missing_streams();
-
 // False when standard output or error is missing; otherwise whether either
 // is a terminal (Windows: whether a console window is attached).
 bool has_console();

@@ -46,7 +46,11 @@ std::optional<std::string> prove_writable(const std::filesystem::path& dir) {
   std::filesystem::create_directories(dir, ec);
   if (ec) return "Cannot create " + dir.string() + ": " + ec.message();
   const auto probe = dir / ".write_test";
-  std::FILE* out = std::fopen(probe.string().c_str(), "wb");
+#if defined(_WIN32)
+  std::FILE* out = _wfopen(probe.c_str(), L"wb");
+#else
+  std::FILE* out = std::fopen(probe.c_str(), "wb");
+#endif
   if (!out) return "Cannot write " + probe.string() + ": " + std::strerror(errno);
   const bool written = std::fputs("ok", out) >= 0;
   const int write_errno = errno;

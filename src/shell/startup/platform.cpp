@@ -1,5 +1,6 @@
 #include "shell/startup/platform.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <system_error>
 #include <vector>
@@ -47,7 +48,6 @@ std::filesystem::path home_dir(const EnvLookup& env, Platform platform) {
 }
 
 std::filesystem::path program_dir() {
-  std::error_code ec;
 #if defined(_WIN32)
   std::wstring buffer(32768, L'\0');
   DWORD length = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
@@ -59,9 +59,11 @@ std::filesystem::path program_dir() {
   _NSGetExecutablePath(nullptr, &size);
   std::vector<char> buffer(size + 1, '\0');
   if (_NSGetExecutablePath(buffer.data(), &size) != 0) return ".";
+  std::error_code ec;
   std::filesystem::path exe = std::filesystem::weakly_canonical(buffer.data(), ec);
   if (ec) return ".";
 #else
+  std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return ".";
 #endif

@@ -17,16 +17,25 @@ namespace {
 using Socket = SOCKET;
 constexpr Socket NO_SOCKET = INVALID_SOCKET;
 void close_socket(Socket s) { closesocket(s); }
+
+bool sockets_ready() {
+  static const bool ready = [] {
+    WSADATA data;
+    return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+  }();
+  return ready;
+}
 #else
 using Socket = int;
 constexpr Socket NO_SOCKET = -1;
 void close_socket(Socket s) { close(s); }
+bool sockets_ready() { return true; }
 #endif
 
 }  // namespace
 
 bool port_is_free(int port) {
-  if (port < 0 || port > 65535) return false;
+  if (port < 0 || port > 65535 || !sockets_ready()) return false;
   Socket s = socket(AF_INET, SOCK_STREAM, 0);
   if (s == NO_SOCKET) return false;
   sockaddr_in address{};
