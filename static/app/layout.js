@@ -1,0 +1,76 @@
+// The frame around every screen: the sidebar of subsystems, the update
+// banner, the message area and the screen itself.
+import { useState } from 'preact/hooks';
+import { html } from './html.js';
+import { href } from './router.js';
+import { SECTIONS } from './subsystems.js';
+import { Modal } from './components/modal.js';
+import { Notices } from './notices.js';
+import { UpdateBanner } from './components/update-banner.js';
+
+function skipToContent(event) {
+  event.preventDefault(); // the hash belongs to the router
+  const heading = document.querySelector('#main h1') || document.getElementById('main');
+  heading.focus();
+}
+
+// Asks before closing: the dialog sits outside the sidebar so that it takes
+// none of the sidebar's styles.
+function CloseDialog({ open, onCancel, onConfirm }) {
+  const [busy, setBusy] = useState(false);
+
+  async function close() {
+    setBusy(true);
+    try {
+      await onConfirm();
+    } catch {
+      // the message area shows the server's reason
+    } finally {
+      setBusy(false);
+      onCancel();
+    }
+  }
+
+  return html`
+    <${Modal} open=${open} title="Close Quilby?" onClose=${onCancel}>
+      <p>Quilby saves and locks your books, then stops. You can start it again at any time.</p>
+      <div class="form-actions">
+        <button type="button" class="btn btn-primary" disabled=${busy} onClick=${close}>${busy ? 'Closing…' : 'Close Quilby'}</button>
+        <button type="button" class="btn" onClick=${onCancel}>Cancel</button>
+      </div>
+    <//>`;
+}
+
+export function Layout({ section, companyName, onCloseApp, children }) {
+  const [asking, setAsking] = useState(false);
+  return html`
+    <a class="skip-link" href="#main" onClick=${skipToContent}>Skip to content</a>
+    <div class="app-frame">
+      <nav class="sidebar" aria-label="Subsystems">
+        <div class="brand">
+          <img src="/static/icon-192.png" alt="" width="32" height="32" />
+          <span class="brand-name">Quilby</span>
+        </div>
+        ${companyName && html`<p class="company-name" title="Open company">${companyName}</p>`}
+        <ul class="nav-list">
+          ${SECTIONS.map((s) => html`
+            <li key=${s.path}>
+              <a href=${href(s.path)} aria-current=${s.path === section ? 'page' : undefined}>${s.label}</a>
+            </li>`)}
+          <li><a href="/help/" target="_blank" rel="noopener">Help</a></li>
+        </ul>
+        <div class="sidebar-foot">
+          <form method="post" action="/lock">
+            <button type="submit" class="btn btn-quiet">Lock and switch company</button>
+          </form>
+          <button type="button" class="btn sidebar-close" onClick=${() => setAsking(true)}>Close Quilby</button>
+        </div>
+      </nav>
+      <div class="content">
+        <${UpdateBanner} />
+        <${Notices} />
+        <main id="main" tabindex="-1">${children}</main>
+      </div>
+    </div>
+    <${CloseDialog} open=${asking} onCancel=${() => setAsking(false)} onConfirm=${onCloseApp} />`;
+}

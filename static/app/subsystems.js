@@ -1,0 +1,30 @@
+// The screens of the application and where the sidebar leads. A route's
+// `section` is the sidebar entry it belongs to.
+import { Accounts } from './screens/accounts.js';
+import { Dashboard } from './screens/dashboard.js';
+import { Journal } from './screens/journal.js';
+import { Payees } from './screens/payees.js';
+import { Properties } from './screens/properties.js';
+import { Reports } from './screens/reports.js';
+import { Settings } from './screens/settings.js';
+
+export const SECTIONS = [
+  { path: '/dashboard', label: 'Dashboard' },
+  { path: '/journal', label: 'Journal' },
+  { path: '/accounts', label: 'Accounts' },
+  { path: '/payees', label: 'Payees' },
+  { path: '/properties', label: 'Properties' },
+  { path: '/reports', label: 'Reports' },
+  { path: '/settings', label: 'Settings' },
+];
+
+export const ROUTES = [
+  { pattern: '/', section: '/dashboard', screen: Dashboard },
+  { pattern: '/dashboard', section: '/dashboard', screen: Dashboard },
+  { pattern: '/journal', section: '/journal', screen: Journal },
+  { pattern: '/accounts', section: '/accounts', screen: Accounts },
+  { pattern: '/payees', section: '/payees', screen: Payees },
+  { pattern: '/properties', section: '/properties', screen: Properties },
+  { pattern: '/reports', section: '/reports', screen: Reports },
+  { pattern: '/settings', section: '/settings', screen: Settings },
+];

@@ -1,0 +1,160 @@
+// Runs the real quilby binary on a free loopback port with a fresh data
+// folder, and headless Chromium (the system's own) against it.
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync, chmodSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+
+const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const START_WAIT_MS = 30_000;
+const STOP_WAIT_MS = 10_000;
+
+export const PASSWORD = 'correct horse battery';
+
+export function binaryPath() {
+  const binary = process.env.QUILBY_TEST_BINARY || join(REPO, 'build', 'quilby');
+  if (!existsSync(binary)) throw new Error(`No quilby binary at ${binary}: build it, or set QUILBY_TEST_BINARY.`);
+  const app = join(dirname(binary), 'share', 'static', 'app', 'main.js');
+  const vendor = join(dirname(binary), 'share', 'static', 'vendor', 'preact.mjs');
+  for (const file of [app, vendor]) {
+    if (!existsSync(file)) throw new Error(`The build has no ${file}: build the quilby and quilby_vendor targets (npm ci first).`);
+  }
+  return binary;
+}
+
+export function chromiumPath() {
+  if (process.env.QUILBY_CHROMIUM) return process.env.QUILBY_CHROMIUM;
+  const found = spawnSync('which', ['chromium'], { encoding: 'utf8' });
+  const path = found.stdout.trim();
+  if (found.status !== 0 || !path) throw new Error('No chromium on PATH: install Debian\'s chromium or set QUILBY_CHROMIUM.');
+  return path;
+}
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const probe = createServer();
+    probe.once('error', fail);
+    probe.listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => done(port));
+    });
+  });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Starts quilby; resolves once /api/version answers. `stop()` ends it.
+export async function startQuilby() {
+  const binary = binaryPath();
+  const root = mkdtempSync(join(tmpdir(), 'quilby-e2e-'));
+  const dataDir = join(root, 'data');
+  const configHome = join(root, 'config'); // so no config.txt of the user is read
+  const fakeBin = join(root, 'bin'); // the server's "open a browser tab" does nothing
+  for (const dir of [dataDir, configHome, fakeBin]) mkdirSync(dir);
+  writeFileSync(join(fakeBin, 'xdg-open'), '#!/bin/sh\nexit 0\n');
+  chmodSync(join(fakeBin, 'xdg-open'), 0o755);
+  const port = await freePort();
+  writeFileSync(join(dataDir, 'config.txt'), `port=${port}\n`);
+
+  const env = { ...process.env, QUILBY_DATA_DIR: dataDir, QUILBY_APP_WINDOW: '0', XDG_CONFIG_HOME: configHome, PATH: `${fakeBin}:${process.env.PATH}`, BROWSER: 'true' };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const child = spawn(binary, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  let output = '';
+  child.stdout.on('data', (d) => { output += d; });
+  child.stderr.on('data', (d) => { output += d; });
+  const exited = new Promise((done) => child.once('exit', (code, signal) => done({ code, signal })));
+  let running = true;
+  exited.then(() => { running = false; });
+
+  const url = `http://127.0.0.1:${port}`;
+  const server = {
+    url,
+    dataDir,
+    exited,
+    get running() { return running; },
+    output: () => output,
+    async stop() {
+      if (running) {
+        child.kill('SIGTERM');
+        const late = await Promise.race([exited.then(() => false), sleep(STOP_WAIT_MS).then(() => true)]);
+        if (late) child.kill('SIGKILL');
+        await exited;
+      }
+      rmSync(root, { recursive: true, force: true });
+    },
+  };
+
+  const deadline = Date.now() + START_WAIT_MS;
+  while (Date.now() < deadline) {
+    if (!running) break;
+    try {
+      const res = await fetch(`${url}/api/version`);
+      if (res.ok && 'app' in (await res.json())) return server;
+    } catch {
+      // not listening yet
+    }
+    await sleep(100);
+  }
+  await server.stop();
+  throw new Error(`quilby did not answer /api/version on port ${port}. Its output:\n${output}`);
+}
+
+// A fresh headless Chromium profile. Collects what went wrong on its pages.
+export async function openBrowser() {
+  const profile = mkdtempSync(join(tmpdir(), 'quilby-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath(),
+    headless: true,
+    args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    viewport: { width: 1280, height: 860 },
+  });
+  const problems = { console: [], page: [], responses: [] };
+  context.on('page', (page) => watch(page, problems));
+  for (const page of context.pages()) watch(page, problems);
+  const page = context.pages()[0] || (await context.newPage());
+  return {
+    context,
+    page,
+    problems,
+    async close() {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+function watch(page, problems) {
+  page.on('pageerror', (err) => problems.page.push(err.message));
+  page.on('console', (msg) => {
+    // Failed loads are judged by their responses below.
+    if (msg.type() === 'error' && !msg.text().startsWith('Failed to load resource')) problems.console.push(msg.text());
+  });
+  page.on('response', (res) => {
+    if (res.status() >= 400) problems.responses.push({ status: res.status(), url: new URL(res.url()).pathname });
+  });
+}
+
+// Sets the password of a company that has none yet, or unlocks it; false
+// when the server has no unlock page to offer.
+export async function unlock(page, server, cid = 'default') {
+  const res = await page.goto(`${server.url}/unlock/${cid}`).catch(() => null);
+  const password = page.locator('input[name="password"]');
+  if (!res || res.status() !== 200 || (await password.count()) === 0) return false;
+  await password.fill(PASSWORD);
+  const confirm = page.locator('input[name="confirm"]');
+  if (await confirm.count()) await confirm.fill(PASSWORD);
+  await Promise.all([page.waitForURL(`${server.url}/`), password.press('Enter')]);
+  return true;
+}
+
+export async function screenshot(page, name) {
+  const dir = process.env.QUILBY_SCREENSHOT_DIR || join(REPO, 'build', 'screenshots');
+  mkdirSync(dir, { recursive: true });
+  const file = join(dir, `${name}.png`);
+  await page.screenshot({ path: file, fullPage: true });
+  return file;
+}
