@@ -1,4 +1,4 @@
-// Small text helpers the file parsers share: Unicode-aware trimming of blanks,
+// Small text functions the file parsers share: Unicode-aware trimming of blanks,
 // lower-casing of the common alphabets, and splitting. Pure functions.
 #pragma once
 

@@ -1,0 +1,24 @@
+// One cell's date (in each order) and amount.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "io/account_guess.h"
+#include "io/csv_values.h"
+#include "shell/refusal.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  for (const char* order : {"ymd", "dmy", "mdy"}) {
+    try {
+      quilby::parse_csv_date(text, order);
+    } catch (const quilby::Refusal&) {
+    }
+  }
+  try {
+    quilby::parse_csv_amount(text);
+  } catch (const quilby::Refusal&) {
+  }
+  quilby::guess_acct_type(text);
+  return 0;
+}

@@ -1,0 +1,34 @@
+// The column layout that reads any CSV: for each field the header of the
+// column holding it, the date order, the sign flip and the file's account
+// name. Plain values; pure functions.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "shell/json.h"
+
+namespace quilby {
+
+// The fields a layout can place, in this order.
+inline constexpr std::array<std::string_view, 9> CSV_MAP_FIELDS = {
+    "date", "amount", "amount_in", "amount_out", "description", "property", "category", "reference", "memo"};
+
+struct ColumnLayout {
+  // Header text of each field's column by CSV_MAP_FIELDS position; '' when not in the file.
+  std::array<std::string, CSV_MAP_FIELDS.size()> columns;
+  std::string date_format = "mdy";  // 'mdy', 'dmy' or 'ymd'
+  bool flip = false;                // money out shown as positive
+  std::string bank_label = "Account in this file";
+
+  std::string& column(std::string_view field);
+  const std::string& column(std::string_view field) const;
+};
+
+// Reads the layout object; keys it does not know (such as `account_id` and
+// `save_as`) are left to the caller. Refuses (400) "Invalid column map." for a
+// value that is not an object or a member of the wrong type.
+ColumnLayout column_layout_from_json(const Json& map);
+
+}  // namespace quilby

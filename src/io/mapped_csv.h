@@ -1,0 +1,32 @@
+// Any CSV read through a column layout, the preview shown while the user
+// chooses one, and the key a saved layout is found by. Pure functions.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/column_layout.h"
+#include "io/import_row.h"
+
+namespace quilby {
+
+// Rows with `bad`, `possible_deposits`, `source` 'mapped' and `headers`.
+// Refuses (400) a layout whose columns the file lacks or that misses the
+// date, description or amount columns.
+ImportRows parse_mapped_csv(const std::filesystem::path& file, const ColumnLayout& layout);
+ImportRows parse_mapped_csv_data(std::string_view bytes, const ColumnLayout& layout);
+
+struct CsvPreview {
+  std::vector<std::string> headers;             // trimmed; empty for an empty file
+  std::vector<std::vector<std::string>> rows;   // the first n rows with a non-blank cell
+};
+
+CsvPreview read_csv_preview(const std::filesystem::path& file, std::size_t n = 8);
+CsvPreview read_csv_preview_data(std::string_view bytes, std::size_t n = 8);
+
+// Header cells trimmed, lower-cased and joined with "|".
+std::string csv_header_key(const std::vector<std::string>& headers);
+
+}  // namespace quilby

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "io/csv_reader.h"
+#include "shell/refusal.h"
+
+namespace quilby {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+TEST(CsvReader, ReadsQuotingAndEveryLineEnding) {
+  const std::pair<std::string, Rows> cases[] = {
+      {"a,b\r\nc,d\r\n", {{"a", "b"}, {"c", "d"}}},
+      {"a,b\rc,d", {{"a", "b"}, {"c", "d"}}},
+      {"\"x, y\",\"say \"\"hi\"\"\"\n", {{"x, y", "say \"hi\""}}},
+      {"\"two\r\nlines\",z\n", {{"two\r\nlines", "z"}}},
+      {"a\n\nb\n", {{"a"}, {}, {"b"}}},
+      {",,\n", {{"", "", ""}}},
+      {"ab\"c\",d\n", {{"ab\"c\"", "d"}}},
+      {"\"ab\"cd,e\n", {{"abcd", "e"}}},
+      {"\"open to the end", {{"open to the end"}}},
+      {"", {}},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(read_csv_rows(text), expected) << "text: " << text;
+}
+
+TEST(CsvReader, RefusesARowWiderThanTheBound) {
+  const std::string wide(5000, ',');
+  try {
+    read_csv_rows(wide);
+    FAIL() << "no refusal";
+  } catch (const Refusal& r) {
+    EXPECT_EQ(r.status(), 400);
+    EXPECT_STREQ(r.what(), "A row of the file has more than 4,096 columns.");
+  }
+}
+
+TEST(CsvReader, RefusesMoreRowsThanTheBound) {
+  std::string many;
+  for (int i = 0; i < 250001; ++i) many += "x\n";
+  CsvReader reader(many);
+  std::vector<std::string> cells;
+  try {
+    while (reader.next(cells)) {
+    }
+    FAIL() << "no refusal";
+  } catch (const Refusal& r) {
+    EXPECT_EQ(r.status(), 400);
+    EXPECT_STREQ(r.what(), "The file has more than 250,000 rows; split it into smaller files.");
+    EXPECT_EQ(reader.rows_read(), 250001u);
+  }
+}
+
+}  // namespace
+}  // namespace quilby
