@@ -1,15 +1,25 @@
 #include "application.h"
 
+#include "ledger/account_routes.h"
+#include "settings/profile_routes.h"
+#include "settings/settings_hooks.h"
 #include "shell/heartbeat_routes.h"
 #include "shell/shell_routes.h"
+#include "vault/vault_setup.h"
 
 namespace quilby {
 
 void register_all_routes(Router& router) {
   register_shell_routes(router);
   register_heartbeat_routes(router);
+  register_vault_routes(router);
+  register_settings_routes(router);
+  register_account_routes(router);
 }
 
-void install_all_hooks() {}
+void install_all_hooks() {
+  install_vault_hooks();
+  install_settings_hooks();
+}
 
 }  // namespace quilby

@@ -46,6 +46,7 @@ std::optional<std::int64_t> parent_field(const Json& body) {
   } else if (it->is_string()) {
     const std::string& text = it->get_ref<const std::string&>();
     if (text.empty()) return std::nullopt;
+    // At most 18 digits, so the number always fits.
     if (text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos) id = std::stoll(text);
   }
   if (!id) throw bad_request("Parent account must be an account id.");

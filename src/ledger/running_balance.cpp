@@ -1,6 +1,10 @@
 #include "ledger/running_balance.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <SQLiteCpp/Statement.h>
 
@@ -11,24 +15,55 @@ namespace quilby {
 
 namespace {
 
-// Raw debit-minus-credit per entry and its running total, oldest first; entries
-// that share a date keep id order. The window sees the whole history even when
-// the outer query keeps only some entries.
-constexpr const char* RUNNING_SQL = R"sql(
-  WITH deltas AS (
-    SELECT l.transaction_id AS id, t.date AS date, SUM(l.debit - l.credit) AS delta
-    FROM transaction_lines l JOIN transactions t ON t.id = l.transaction_id
-    WHERE l.account_id = ?1
-    GROUP BY l.transaction_id),
-  running AS (
-    SELECT id, delta, SUM(delta) OVER (ORDER BY date, id ROWS UNBOUNDED PRECEDING) AS balance
-    FROM deltas)
-  SELECT id, delta, balance FROM running)sql";
+// Which entries a running total is computed over. A page of recent (or of
+// early) entries only needs the entries from its oldest date on (or up to its
+// newest date), which the date index finds without touching the rest.
+enum class Scope { Whole, UpToDate, FromDate };
+
+// Parameters: ?1 account, ?2 date bound, ?3 raw balance of the whole account,
+// ?4 JSON array of the entries to keep. All text here is fixed; values are bound.
+std::string running_sql(Scope scope, bool filtered) {
+  std::string lines =
+      scope == Scope::Whole
+          ? "SELECT t.id AS id, t.date AS date, l.debit - l.credit AS x "
+            "FROM transaction_lines l JOIN transactions t ON t.id = l.transaction_id WHERE l.account_id = ?1"
+          // CROSS JOIN and the unary plus keep the planner on the date index.
+          : std::string("SELECT t.id AS id, t.date AS date, l.debit - l.credit AS x "
+                        "FROM transactions t CROSS JOIN transaction_lines l ON l.transaction_id = t.id "
+                        "WHERE +l.account_id = ?1 AND t.date ") +
+                (scope == Scope::UpToDate ? "<= ?2" : ">= ?2");
+  // Walking back from the newest entry sums what came after each one; the
+  // balance after it is then the account's whole balance less that.
+  const bool backwards = scope == Scope::FromDate;
+  std::string sql = "WITH lines AS MATERIALIZED (" + lines +
+                    "), deltas AS (SELECT id, date, SUM(x) AS delta FROM lines GROUP BY id), "
+                    "running AS (SELECT id, delta, SUM(delta) OVER (ORDER BY " +
+                    (backwards ? "date DESC, id DESC" : "date, id") +
+                    " ROWS UNBOUNDED PRECEDING) AS total FROM deltas) "
+                    "SELECT id, delta, " +
+                    (backwards ? "?3 - total + delta" : "total") + " FROM running";
+  if (filtered) sql += " WHERE id IN (SELECT value FROM json_each(?4))";
+  return sql;
+}
 
 int account_sign(SQLite::Database& db, std::int64_t account_id) {
   SQLite::Statement query(db, "SELECT type FROM accounts WHERE id = ?");
   query.bind(1, account_id);
   return query.executeStep() ? normal_sign(query.getColumn(0).getString()) : 1;
+}
+
+std::int64_t count(SQLite::Database& db, const char* sql, const std::string& date) {
+  SQLite::Statement query(db, sql);
+  query.bind(1, date);
+  query.executeStep();
+  return query.getColumn(0).getInt64();
+}
+
+Cents raw_balance(SQLite::Database& db, std::int64_t account_id) {
+  SQLite::Statement query(db, "SELECT COALESCE(SUM(debit - credit), 0) FROM transaction_lines WHERE account_id = ?");
+  query.bind(1, account_id);
+  query.executeStep();
+  return query.getColumn(0).getInt64();
 }
 
 RunningBalances read_running(SQLite::Statement& query, int sign) {
@@ -40,10 +75,25 @@ RunningBalances read_running(SQLite::Statement& query, int sign) {
   return result;
 }
 
+// The scope that reads the fewest rows for a page spanning these dates.
+std::pair<Scope, std::string> page_scope(SQLite::Database& db, std::int64_t account_id, const std::string& oldest,
+                                         const std::string& newest) {
+  SQLite::Statement lines(db, "SELECT COUNT(*) FROM transaction_lines WHERE account_id = ?");
+  lines.bind(1, account_id);
+  lines.executeStep();
+  const std::int64_t account_lines = lines.getColumn(0).getInt64();
+  const std::int64_t up_to = count(db, "SELECT COUNT(*) FROM transactions WHERE date <= ?", newest);
+  const std::int64_t from = count(db, "SELECT COUNT(*) FROM transactions WHERE date >= ?", oldest);
+  // A walk by date visits every entry of the company in its range, so it pays
+  // only when that range is well short of the account's own lines.
+  if (std::min(up_to, from) * 2 >= account_lines) return {Scope::Whole, ""};
+  return from <= up_to ? std::pair{Scope::FromDate, oldest} : std::pair{Scope::UpToDate, newest};
+}
+
 }  // namespace
 
 RunningBalances account_running_balances(SQLite::Database& db, std::int64_t account_id) {
-  SQLite::Statement query(db, RUNNING_SQL);
+  SQLite::Statement query(db, running_sql(Scope::Whole, false));
   query.bind(1, account_id);
   return read_running(query, account_sign(db, account_id));
 }
@@ -51,17 +101,23 @@ RunningBalances account_running_balances(SQLite::Database& db, std::int64_t acco
 RunningBalances account_running_balances(SQLite::Database& db, std::int64_t account_id,
                                          std::span<const std::int64_t> transaction_ids) {
   if (transaction_ids.empty()) return {};
-  SQLite::Statement query(db, std::string(RUNNING_SQL) + " WHERE id IN (SELECT value FROM json_each(?2))");
+  const std::string ids = Json(std::vector<std::int64_t>(transaction_ids.begin(), transaction_ids.end())).dump();
+  SQLite::Statement span(db, "SELECT MIN(date), MAX(date) FROM transactions WHERE id IN (SELECT value FROM json_each(?))");
+  span.bind(1, ids);
+  span.executeStep();
+  if (span.getColumn(0).isNull()) return {};
+  const auto [scope, bound] = page_scope(db, account_id, span.getColumn(0).getString(), span.getColumn(1).getString());
+
+  SQLite::Statement query(db, running_sql(scope, true));
   query.bind(1, account_id);
-  query.bind(2, Json(std::vector<std::int64_t>(transaction_ids.begin(), transaction_ids.end())).dump());
+  if (scope != Scope::Whole) query.bind(2, bound);
+  if (scope == Scope::FromDate) query.bind(3, raw_balance(db, account_id));
+  query.bind(4, ids);
   return read_running(query, account_sign(db, account_id));
 }
 
 Cents account_balance(SQLite::Database& db, std::int64_t account_id) {
-  SQLite::Statement query(db, "SELECT COALESCE(SUM(debit - credit), 0) FROM transaction_lines WHERE account_id = ?");
-  query.bind(1, account_id);
-  query.executeStep();
-  return account_sign(db, account_id) * query.getColumn(0).getInt64();
+  return account_sign(db, account_id) * raw_balance(db, account_id);
 }
 
 std::unordered_map<std::int64_t, Cents> account_balances(SQLite::Database& db) {

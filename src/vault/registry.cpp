@@ -1,6 +1,6 @@
 #include "vault/registry.h"
 
-#include <clocale>
+#include <algorithm>
 #include <cwctype>
 #include <fstream>
 #include <locale.h>
@@ -108,12 +108,13 @@ bool id_taken(const Json& companies, const std::string& id) {
 
 fs::path registry_path() { return BASE_DIR() / "companies.json"; }
 
+Json default_company() {
+  return Json{{"id", "default"}, {"name", "Quilby"}, {"db", "accounting.db"}, {"properties", Json::array()}};
+}
+
 Json load_companies() {
   std::ifstream in(registry_path(), std::ios::binary);
-  if (!in) {
-    return Json::array({Json{{"id", "default"}, {"name", "Quilby"}, {"db", "accounting.db"},
-                             {"properties", Json::array()}}});
-  }
+  if (!in) return Json::array({default_company()});
   std::ostringstream text;
   text << in.rdbuf();
   Json companies = Json::parse(text.str());

@@ -16,6 +16,9 @@ inline constexpr std::size_t MAX_COMPANY_NAME = 100;
 
 std::filesystem::path registry_path();
 
+// The company a data directory without "companies.json" holds: "default", "Quilby", "accounting.db".
+Json default_company();
+
 // The registry array; one unsaved "default" company when the file is missing.
 // Throws when the file is not a JSON array.
 Json load_companies();

@@ -1,0 +1,158 @@
+#include "vault/open_company.h"
+
+#include <openssl/evp.h>
+#include <openssl/kdf.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "shell/db_lock.h"
+#include "shell/log.h"
+#include "vault/active_company.h"
+#include "vault/container.h"
+#include "vault/key_derivation.h"
+#include "vault/lock.h"
+#include "vault/persist.h"
+#include "vault/registry.h"
+#include "vault/session_binding.h"
+#include "vault/unlock.h"
+#include "vault/unlock_throttle.h"
+#include "vault/working_db.h"
+
+namespace quilby {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t MIN_PASSWORD = 8;
+constexpr const char* SWITCH_ABORTED =
+    "Could not save the currently open database — switching aborted so no data is lost.";
+constexpr const char* CREATE_ABORTED =
+    "Could not save the currently open database — creation aborted so no data is lost.";
+
+OpenOutcome refused(std::string message) { return OpenOutcome{std::move(message), {}, 0}; }
+
+std::optional<std::string> new_password_error(const std::string& password, const std::string& confirm) {
+  if (name_length(password) < MIN_PASSWORD) return "Password must be at least 8 characters.";
+  if (confirm != password) return "Passwords do not match.";
+  return std::nullopt;
+}
+
+// Keeps the unencrypted file of an older build as it was, once.
+void keep_pre_encryption_copy(const fs::path& db_path) {
+  fs::path copy = db_path;
+  copy += ".pre-encryption.bak";
+  std::error_code ec;
+  if (fs::exists(copy, ec)) return;
+  fs::copy_file(db_path, copy);
+  fs::last_write_time(copy, fs::last_write_time(db_path));
+}
+
+// Makes `cid` active with `key` and opens it; on failure nothing stays
+// unlocked and the sentence for the page is returned. Call under DB_LOCK,
+// after the open company was locked.
+OpenOutcome open_active(const std::string& cid, Key key, const Salt& salt) {
+  set_active(cid);
+  set_db_key(std::move(key), salt);
+  try {
+    unlock_active();
+  } catch (const DatabaseLockedError& error) {
+    clear_db_key();
+    return refused(error.what());
+  } catch (const DatabaseCorruptError& error) {
+    clear_db_key();
+    return refused(error.what());
+  } catch (const std::exception& error) {
+    clear_db_key();
+    return refused(std::string("Could not open this database: ") + error.what());
+  }
+  return OpenOutcome{{}, cid, rotate_unlock_gen()};
+}
+
+OpenOutcome set_up_company(const Json& company, const std::string& password, const std::string& confirm) {
+  if (auto error = new_password_error(password, confirm)) return refused(*error);
+  const fs::path db_path = db_path_for(company);
+  if (db_state(company) == "plaintext") keep_pre_encryption_copy(db_path);
+  const Salt salt = new_salt();
+  Key key = derive_key(password, salt);
+  std::lock_guard lock(DB_LOCK());
+  if (!lock_all()) return refused(SWITCH_ABORTED);
+  return open_active(company.value("id", ""), std::move(key), salt);
+}
+
+OpenOutcome open_encrypted(const Json& company, const std::string& password) {
+  const std::string cid = company.value("id", "");
+  if (const int wait = throttle_check(cid)) {
+    return refused("Too many attempts. Wait " + std::to_string(wait) + "s and try again.");
+  }
+  const fs::path db_path = db_path_for(company);
+  std::ifstream in(enc_path(db_path), std::ios::binary);
+  const Bytes blob(std::istreambuf_iterator<char>(in), {});
+  Salt salt{};
+  std::copy_n(blob.begin(), std::min(blob.size(), salt.size()), salt.begin());
+  KeyMatch match = derive_key_any(password, salt, blob);
+  if (!match.key) {
+    throttle_fail(cid);
+    log()->warn("Incorrect password for database '{}' (company: {})", db_path.filename().string(),
+                company.value("name", ""));
+    return refused("Incorrect password.");
+  }
+  throttle_reset(cid);
+  std::lock_guard lock(DB_LOCK());
+  if (!lock_all()) return refused(SWITCH_ABORTED);
+  set_active(cid);
+  // The copy as it was before this session; a failed copy does not stop the unlock.
+  try {
+    make_backup(db_path, "unlock");
+  } catch (const std::exception& error) {
+    log()->error("Backup before unlock failed for '{}': {}", db_path.filename().string(), error.what());
+  }
+  OpenOutcome outcome = open_active(cid, std::move(*match.key), salt);
+  if (outcome.ok() && !match.is_current) {
+    upgrade_kdf(password, salt, [](Key&& current) {
+      set_db_key(std::move(current), db_salt());
+      persist_active();
+    });
+  }
+  return outcome;
+}
+
+bool probe_crypto() {
+  EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
+  EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "SCRYPT", nullptr);
+  const bool ok = cipher && kdf;
+  EVP_CIPHER_free(cipher);
+  EVP_KDF_free(kdf);
+  return ok;
+}
+
+}  // namespace
+
+bool crypto_ok() {
+  static const bool ok = probe_crypto();
+  return ok;
+}
+
+OpenOutcome unlock_company(const Json& company, const std::string& password, const std::string& confirm) {
+  if (!crypto_ok()) return refused(CRYPTO_MISSING_MESSAGE);
+  if (db_state(company) != "encrypted") return set_up_company(company, password, confirm);
+  return open_encrypted(company, password);
+}
+
+OpenOutcome create_company(const std::string& raw_name, const std::string& password, const std::string& confirm) {
+  if (!crypto_ok()) return refused(CRYPTO_MISSING_MESSAGE);
+  const std::string name = trim_name(raw_name);
+  if (name.empty()) return refused("Please enter a database name.");
+  if (name_length(name) > MAX_COMPANY_NAME) return refused(name_too_long_message());
+  if (name_taken(load_companies(), name)) return refused(duplicate_name_message(name));
+  if (auto error = new_password_error(password, confirm)) return refused(*error);
+  const Salt salt = new_salt();
+  Key key = derive_key(password, salt);
+  std::lock_guard lock(DB_LOCK());
+  if (!lock_all()) return refused(CREATE_ABORTED);
+  const Json company = add_company(name);
+  return open_active(company.value("id", ""), std::move(key), salt);
+}
+
+}  // namespace quilby

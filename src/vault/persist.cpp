@@ -1,0 +1,67 @@
+#include "vault/persist.h"
+
+#include "shell/db_lock.h"
+#include "shell/log.h"
+#include "vault/container.h"
+#include "vault/durable_file.h"
+#include "vault/encrypt_db.h"
+#include "vault/error_name.h"
+#include "vault/preimage.h"
+#include "vault/sqlite_image.h"
+#include "vault/working_db.h"
+
+namespace quilby {
+
+std::recursive_mutex& PERSIST_LOCK() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+void persist_active() {
+  std::lock_guard db_lock(DB_LOCK());
+  if (!company_unlocked()) return;
+  std::lock_guard persist_lock(PERSIST_LOCK());
+  const std::filesystem::path db_path = working_db_path();
+  const std::string name = db_path.filename().string();
+  switch (db_mode()) {
+    case DbMode::memory: {
+      const Bytes image = serialize_conn(mem_conn());
+      write_enc(db_path, encrypt_bytes(image, db_key(), db_salt()), db_key(), image);
+      log()->info("Persisted '{}' (memory mode, {} bytes) — round-trip verified", name, image.size());
+      break;
+    }
+    case DbMode::file:
+      encrypt_db(db_path, db_key(), db_salt());
+      log()->info("Persisted '{}' (file mode) — round-trip verified", name);
+      break;
+    case DbMode::none:
+      break;
+  }
+}
+
+std::optional<Answer> persist_after_request(RequestContext& context, const Answer& answer) {
+  std::lock_guard lock(DB_LOCK());
+  if (!company_unlocked() || !context.may_write || !context.db_mutated || context.persist_done) {
+    return std::nullopt;
+  }
+  if (answer.status >= 400) {
+    // The request failed after it had written: what it committed goes too.
+    restore_preimage(context);
+    return std::nullopt;
+  }
+  try {
+    persist_active();
+    return std::nullopt;
+  } catch (const std::exception& error) {
+    const Request* request = context.request;
+    log()->error("COULD NOT PERSIST DB after {} {} (endpoint={}): {}\n{}: {}", request ? request->method : "",
+                 request ? request->path : "", request ? request->endpoint : "", error.what(), error_name(error),
+                 error.what());
+    const bool rolled_back = restore_preimage(context);
+    const std::string message = std::string(rolled_back ? ROLLED_BACK_MESSAGE : ROLLBACK_FAILED_MESSAGE) + "(" +
+                                error_name(error) + ": " + error.what() + ")";
+    return Answer::json(Json{{"error", message}}, 500);
+  }
+}
+
+}  // namespace quilby

@@ -1,0 +1,394 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "company_app.h"
+#include "shell/base_dir.h"
+#include "shell/http.h"
+#include "shell/request_context.h"
+#include "storage_faults.h"
+#include "vault/active_company.h"
+#include "vault/container.h"
+#include "vault/db_lock_file.h"
+#include "vault/get_db.h"
+#include "vault/health_check.h"
+#include "vault/lock.h"
+#include "vault/persist.h"
+#include "vault/registry.h"
+#include "vault/session_binding.h"
+#include "vault/durable_file.h"
+#include "vault/sqlite_image.h"
+#include "vault/unlock.h"
+#include "vault/working_db.h"
+
+namespace quilby {
+namespace {
+
+namespace fs = std::filesystem;
+
+Key random_key() {
+  Key key;
+  fill_random(key.writable_bytes());
+  return key;
+}
+
+Bytes read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void add_row(const std::string& text) {
+  get_db([&](SQLite::Database& db) {
+    db.exec("CREATE TABLE IF NOT EXISTS probe_rows (id INTEGER PRIMARY KEY AUTOINCREMENT, text TEXT NOT NULL)");
+    SQLite::Statement insert(db, "INSERT INTO probe_rows (text) VALUES (?)");
+    insert.bind(1, text);
+    insert.exec();
+  });
+}
+
+// Rows of the probe table in the image that `<db>.enc` holds under `key`.
+std::vector<std::string> rows_in_enc(const fs::path& db_path, const Key& key) {
+  const std::optional<Bytes> image = decrypt_bytes(read_file(enc_path(db_path)), key);
+  if (!image) throw std::runtime_error("the .enc does not decrypt");
+  SQLite::Database db(":memory:", SQLite::OPEN_READWRITE);
+  deserialize_into(db, *image);
+  std::vector<std::string> rows;
+  SQLite::Statement select(db, "SELECT text FROM probe_rows ORDER BY id");
+  while (select.executeStep()) rows.push_back(select.getColumn(0).getString());
+  return rows;
+}
+
+// One company "books" in a fresh data directory, opened and closed by the
+// domain functions with a random key (no password, so no key derivation).
+class LifecycleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(lock_all());
+    dir_ = test::make_temp_dir("quilby-lifecycle");
+    set_base_dir(dir_);
+    write_companies(Json::array({{{"id", "books"}, {"name", "Books"}, {"db", "books.db"}, {"properties", Json::array()}}}));
+    set_active("books");
+    db_ = dir_ / "books.db";
+    key_ = random_key();
+    salt_ = new_salt();
+  }
+  void TearDown() override {
+    set_mem_limit_bytes(MEM_LIMIT_BYTES);
+    lock_all();
+    fs::remove_all(dir_);
+  }
+  void unlock() {
+    set_db_key(key_, salt_);
+    try {
+      unlock_active();
+    } catch (...) {
+      clear_db_key();
+      throw;
+    }
+  }
+  // Any image is above a limit of 0; a new company has none, so it is created first.
+  void unlock_in_file_mode() {
+    unlock();
+    ASSERT_TRUE(lock_all());
+    set_mem_limit_bytes(0);
+    unlock();
+    ASSERT_EQ(db_mode(), DbMode::file);
+  }
+  std::uintmax_t image_size() const { return fs::file_size(enc_path(db_)) - HEADER_BYTES - TAG_BYTES; }
+  std::string listing() const {
+    std::string out;
+    for (const auto& entry : fs::directory_iterator(dir_)) out += entry.path().filename().string() + "\n";
+    return out;
+  }
+
+  fs::path dir_;
+  fs::path db_;
+  Key key_;
+  Salt salt_{};
+};
+
+TEST_F(LifecycleTest, UnlockPersistLockInMemoryModeLeavesOnlyTheContainer) {
+  unlock();
+  EXPECT_EQ(db_mode(), DbMode::memory);
+  EXPECT_TRUE(fs::exists(lock_path(db_)));
+  add_row("kept");
+  persist_active();
+  EXPECT_EQ(rows_in_enc(db_, key_), std::vector<std::string>{"kept"});
+  const std::int64_t generation = unlock_generation();
+  ASSERT_TRUE(lock_all());
+  EXPECT_NE(unlock_generation(), generation);
+  EXPECT_FALSE(company_unlocked());
+  EXPECT_FALSE(fs::exists(db_)) << listing();
+  EXPECT_FALSE(fs::exists(lock_path(db_))) << listing();
+  EXPECT_EQ(sqlite_integrity_bytes(*decrypt_bytes(read_file(enc_path(db_)), key_)), "ok");
+}
+
+TEST_F(LifecycleTest, ImageOfExactlyTheLimitOpensInMemoryOneByteMoreAsAFile) {
+  unlock();
+  add_row("sized");
+  ASSERT_TRUE(lock_all());
+  const auto size = static_cast<std::int64_t>(image_size());
+
+  set_mem_limit_bytes(size);
+  unlock();
+  EXPECT_EQ(db_mode(), DbMode::memory) << "image " << size << " bytes, limit " << mem_limit_bytes();
+  EXPECT_FALSE(fs::exists(db_));
+  ASSERT_TRUE(lock_all());
+
+  set_mem_limit_bytes(size - 1);
+  unlock();
+  EXPECT_EQ(db_mode(), DbMode::file) << "image " << size << " bytes, limit " << mem_limit_bytes();
+  EXPECT_TRUE(fs::exists(db_));
+  EXPECT_EQ(test::probe_rows(), std::vector<std::string>{"sized"});
+  add_row("in file mode");
+  persist_active();
+  ASSERT_TRUE(lock_all());
+  EXPECT_FALSE(fs::exists(db_)) << listing();
+  EXPECT_EQ(rows_in_enc(db_, key_), (std::vector<std::string>{"sized", "in file mode"}));
+}
+
+// A file-mode session that ended without its last snapshot (a crash) leaves
+// a working file newer than the container.
+void crash_after_unsaved_write(const std::string& text) {
+  add_row(text);
+  clear_unlock_state();
+}
+
+TEST_F(LifecycleTest, NewerWorkingFileIsUsedAndStoredAtOnce) {
+  unlock_in_file_mode();
+  add_row("saved");
+  persist_active();
+  crash_after_unsaved_write("unsaved");
+  ASSERT_TRUE(fs::exists(db_));
+
+  set_mem_limit_bytes(MEM_LIMIT_BYTES);  // reopened in memory mode, the file must still win
+  unlock();
+  EXPECT_EQ(db_mode(), DbMode::memory);
+  EXPECT_EQ(test::probe_rows(), (std::vector<std::string>{"saved", "unsaved"}));
+  EXPECT_EQ(rows_in_enc(db_, key_), (std::vector<std::string>{"saved", "unsaved"}));
+  EXPECT_FALSE(fs::exists(db_)) << listing();
+}
+
+TEST_F(LifecycleTest, OlderWorkingFileIsReplacedByTheDecryptedImage) {
+  unlock_in_file_mode();
+  add_row("current");
+  persist_active();
+  ASSERT_TRUE(lock_all());
+  {
+    SQLite::Database stale(db_.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    stale.exec("CREATE TABLE probe_rows (id INTEGER PRIMARY KEY AUTOINCREMENT, text TEXT NOT NULL)");
+    stale.exec("INSERT INTO probe_rows (text) VALUES ('stale')");
+  }
+  fs::last_write_time(db_, fs::last_write_time(enc_path(db_)) - std::chrono::hours(1));
+  unlock();
+  EXPECT_EQ(db_mode(), DbMode::file);
+  EXPECT_EQ(test::probe_rows(), std::vector<std::string>{"current"});
+}
+
+TEST_F(LifecycleTest, FailedUnlockNeverDeletesAWorkingFileWithUnsavedChanges) {
+  unlock_in_file_mode();
+  add_row("saved");
+  persist_active();
+  crash_after_unsaved_write("only on disk");
+  {
+    // Storing the working file into the container fails for real.
+    test::FileSizeLimit limit(fs::file_size(enc_path(db_)) / 2);
+    EXPECT_ANY_THROW(unlock());
+  }
+  EXPECT_FALSE(company_unlocked());
+  ASSERT_TRUE(fs::exists(db_)) << listing();
+  EXPECT_FALSE(fs::exists(lock_path(db_))) << listing();
+  EXPECT_EQ(rows_in_enc(db_, key_), std::vector<std::string>{"saved"}) << "the old container is untouched";
+
+  unlock();
+  EXPECT_EQ(test::probe_rows(), (std::vector<std::string>{"saved", "only on disk"}));
+  EXPECT_EQ(rows_in_enc(db_, key_), (std::vector<std::string>{"saved", "only on disk"}));
+}
+
+TEST_F(LifecycleTest, DamagedImageRefusesTheUnlockAndPointsAtTheBackups) {
+  unlock();
+  ASSERT_TRUE(lock_all());
+  Bytes damaged(4096, 0xAB);
+  std::copy_n("SQLite format 3", 16, damaged.begin());
+  write_enc(db_, encrypt_bytes(damaged, key_, salt_));
+  try {
+    unlock();
+    FAIL() << "a damaged image was opened";
+  } catch (const DatabaseCorruptError& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(message.rfind("Integrity check failed: ", 0), 0u) << message;
+    EXPECT_NE(message.find(". Unlock refused so the damage is not made worse. Restore a backup from the "
+                           "\"books.db.enc.backups\" folder (see RESTORE_README in any backup zip)."),
+              std::string::npos)
+        << message;
+  }
+  EXPECT_EQ(db_mode(), DbMode::none);
+  EXPECT_FALSE(fs::exists(lock_path(db_))) << listing();
+}
+
+TEST_F(LifecycleTest, SnapshotFailureAtLockWritesTheEmergencyDumpAndStaysUnlocked) {
+  unlock();
+  add_row("before");
+  persist_active();
+  {
+    // Room for the plain image but not for the container around it.
+    test::FileSizeLimit limit(image_size() + 8);
+    EXPECT_FALSE(lock_all());
+  }
+  EXPECT_TRUE(company_unlocked());
+  const fs::path dump = db_.string() + ".emergency.db";
+  ASSERT_TRUE(fs::exists(dump)) << listing();
+  {
+    SQLite::Database rescued(dump.string(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(rescued.execAndGet("SELECT text FROM probe_rows").getString(), "before");
+  }
+  add_row("after");  // still usable
+  ASSERT_TRUE(lock_all());
+  EXPECT_EQ(rows_in_enc(db_, key_), (std::vector<std::string>{"before", "after"}));
+}
+
+TEST_F(LifecycleTest, KilledWhilePersistingNeverLeavesAContainerThatFailsToOpen) {
+  unlock();
+  persist_active();
+  for (int round = 0; round < 6; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0;; ++i) {
+        add_row(std::string(2000, static_cast<char>('a' + i % 26)));
+        persist_active();
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(40 + 35 * round));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::optional<Bytes> image = decrypt_bytes(read_file(enc_path(db_)), key_);
+    ASSERT_TRUE(image) << "round " << round << ": the container does not open\n" << listing();
+    EXPECT_EQ(sqlite_integrity_bytes(*image), "ok") << "round " << round;
+  }
+}
+
+TEST_F(LifecycleTest, StaleRequestIsRefusedBeforeAnythingIsReadOrWritten) {
+  unlock();
+  Request request;
+  request.method = "POST";
+  request.endpoint = "probe_add";
+  RequestContext context;
+  context.request = &request;
+  context.may_write = true;
+  context.session.bind("books", unlock_generation() ^ 1);
+  {
+    RequestScope scope(context);
+    try {
+      add_row("stale");
+      FAIL() << "a stale request reached the database";
+    } catch (const StaleSessionError& error) {
+      EXPECT_EQ(error.status(), 409);
+      EXPECT_STREQ(error.what(), STALE_SESSION_MESSAGE);
+    }
+    EXPECT_TRUE(context.preimage_path.empty());
+    EXPECT_FALSE(context.db_mutated);
+
+    context.session.bind("books", unlock_generation());
+    add_row("current");
+    EXPECT_TRUE(context.db_mutated);
+    EXPECT_FALSE(context.preimage_path.empty());
+  }
+  EXPECT_EQ(test::probe_rows(), std::vector<std::string>{"current"});
+}
+
+TEST_F(LifecycleTest, EachUseIsOneTransactionAndNestedUsesAreSavepoints) {
+  unlock();
+  add_row("first");
+  EXPECT_THROW(get_db([](SQLite::Database& db) {
+                 db.exec("INSERT INTO probe_rows (text) VALUES ('lost')");
+                 throw std::runtime_error("handler failed");
+               }),
+               std::runtime_error);
+  get_db([](SQLite::Database& db) {
+    db.exec("INSERT INTO probe_rows (text) VALUES ('outer')");
+    try {
+      get_db([](SQLite::Database& inner) {
+        inner.exec("INSERT INTO probe_rows (text) VALUES ('inner lost')");
+        throw std::runtime_error("inner failed");
+      });
+    } catch (const std::runtime_error&) {
+    }
+    get_db([](SQLite::Database& inner) { inner.exec("INSERT INTO probe_rows (text) VALUES ('inner kept')"); });
+  });
+  EXPECT_EQ(test::probe_rows(), (std::vector<std::string>{"first", "outer", "inner kept"}));
+}
+
+TEST_F(LifecycleTest, WhileLockedGetDbNeverCreatesAPlaintextFile) {
+  EXPECT_ANY_THROW(get_db([](SQLite::Database& db) { return db.execAndGet("PRAGMA user_version").getInt(); }));
+  EXPECT_FALSE(fs::exists(db_)) << listing();
+}
+
+class LockFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { dir_ = test::make_temp_dir("quilby-lockfile"); }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+pid_t finished_process() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(LockFileTest, OwnerDecidesWhetherTheLockIsTaken) {
+  const long long now = std::time(nullptr);
+  struct Case {
+    std::string name;
+    std::optional<std::string> content;  // nothing: no lock file
+    bool acquired;
+  };
+  const Case cases[] = {
+      {"no file", std::nullopt, true},
+      {"this process", std::to_string(getpid()) + " " + std::to_string(now), true},
+      {"a process that is gone", std::to_string(finished_process()) + " " + std::to_string(now), true},
+      {"unreadable content", "not a lock", true},
+      {"empty file", "", true},
+      {"a live process, however old", "1 0", false},
+      {"a live process, recent", "1 " + std::to_string(now), false},
+  };
+  for (const Case& c : cases) {
+    const fs::path db = dir_ / "case.db";
+    fs::remove(lock_path(db));
+    if (c.content) std::ofstream(lock_path(db)) << *c.content;
+    EXPECT_EQ(acquire_db_lock(db), c.acquired) << c.name;
+    std::ifstream in(lock_path(db));
+    std::string owner;
+    in >> owner;
+    EXPECT_EQ(owner == std::to_string(getpid()), c.acquired) << c.name << ": lock file holds '" << owner << "'";
+  }
+}
+
+TEST_F(LockFileTest, ReleaseDeletesOnlyOurOwnLock) {
+  const fs::path db = dir_ / "mine.db";
+  ASSERT_TRUE(acquire_db_lock(db));
+  release_db_lock(db);
+  EXPECT_FALSE(fs::exists(lock_path(db)));
+  std::ofstream(lock_path(db)) << "1 0";
+  release_db_lock(db);
+  EXPECT_TRUE(fs::exists(lock_path(db)));
+}
+
+TEST(PidAlive, AnswersForTheProcessesWeKnow) {
+  EXPECT_EQ(pid_alive(getpid()), Liveness::alive);
+  EXPECT_EQ(pid_alive(0), Liveness::dead);
+  EXPECT_EQ(pid_alive(-1), Liveness::dead);
+  EXPECT_EQ(pid_alive(finished_process()), Liveness::dead);
+}
+
+}  // namespace
+}  // namespace quilby
