@@ -1,6 +1,9 @@
 #include "application.h"
 
+#include "io/suggest_routes.h"
 #include "ledger/account_routes.h"
+#include "ledger/payee_routes.h"
+#include "ledger/property_routes.h"
 #include "settings/profile_routes.h"
 #include "settings/settings_hooks.h"
 #include "shell/heartbeat_routes.h"
@@ -15,6 +18,9 @@ void register_all_routes(Router& router) {
   register_vault_routes(router);
   register_settings_routes(router);
   register_account_routes(router);
+  register_payee_routes(router);
+  register_property_routes(router);
+  register_suggest_routes(router);
 }
 
 void install_all_hooks() {
