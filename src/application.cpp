@@ -8,6 +8,7 @@
 #include "settings/settings_hooks.h"
 #include "shell/heartbeat_routes.h"
 #include "shell/shell_routes.h"
+#include "vault/backup_setup.h"
 #include "vault/vault_setup.h"
 
 namespace quilby {
@@ -16,6 +17,7 @@ void register_all_routes(Router& router) {
   register_shell_routes(router);
   register_heartbeat_routes(router);
   register_vault_routes(router);
+  register_backup_routes(router);
   register_settings_routes(router);
   register_account_routes(router);
   register_payee_routes(router);
@@ -25,6 +27,7 @@ void register_all_routes(Router& router) {
 
 void install_all_hooks() {
   install_vault_hooks();
+  install_backup_hooks();
   install_settings_hooks();
 }
 

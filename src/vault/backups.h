@@ -1,0 +1,60 @@
+#pragma once
+// The rotating backup folder `<db>.enc.backups`: byte-for-byte copies of
+// `<db>.enc` taken before every wholesale change, their names and labels,
+// and pruning to the newest 15. Make copies only under DB_LOCK (the unlock
+// page holds it too), so two copies never race for one name.
+
+#include <cstddef>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "shell/json.h"
+
+namespace quilby {
+
+inline constexpr std::size_t BACKUP_KEEP = 15;
+
+// `<db>.enc.backups`, created when missing.
+std::filesystem::path backup_dir(const std::filesystem::path& db_path);
+
+// "YYYYMMDD-HHMMSS" in local time, "-" and the tag when there is one, ".enc";
+// "-1", "-2"... before ".enc" when that name is taken in `folder`.
+std::string backup_file_name(const std::filesystem::path& folder, std::time_t when, const std::string& tag);
+
+// Copies `<db>.enc` (with its modification time) into the backup folder and
+// prunes it. Nothing when there is no `<db>.enc`, or when the copy failed
+// (logged at ERROR); never throws.
+std::optional<std::filesystem::path> backup_enc(const std::filesystem::path& db_path, const std::string& tag = "");
+
+// Keeps only the `keep` most recently modified ".enc" files; failures ignored.
+void prune_backups(const std::filesystem::path& folder, std::size_t keep = BACKUP_KEEP);
+
+// For a migration about to rewrite the active company's data: throws
+// std::runtime_error "Pre-migration backup ({tag}) could not be created —
+// migration aborted." when `<db>.enc` exists and no copy could be made.
+void backup_enc_before_migration(const std::string& tag = "pre-cents-migration");
+
+struct BackupMeta {
+  std::string when;   // "Jul 17, 2026  11:33 AM"
+  std::string label;  // "When you opened it"
+};
+BackupMeta backup_meta(const std::string& name);
+
+// GET /api/backups: `file`, `when`, `label`, `size_kb` per ".enc" file of the
+// company's folder, newest first; an unreadable folder gives an empty array.
+Json list_backups(const std::filesystem::path& db_path);
+
+// The name ends in ".enc", in any case: the files the folder's list shows.
+bool has_enc_suffix(const std::string& name);
+
+// The backup of that exact name when it is one the list shows (a regular
+// ".enc" file of the folder); the name is never joined to a path unchecked.
+std::optional<std::filesystem::path> find_backup(const std::filesystem::path& db_path, const std::string& name);
+
+// Copies `from` to `to` with its modification time, through a synced
+// temporary file renamed into place. Throws on failure, leaving no partial `to`.
+void copy_with_times(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace quilby
