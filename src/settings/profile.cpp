@@ -11,6 +11,7 @@
 #include "settings/logo_data.h"
 #include "shell/log.h"
 #include "shell/refusal.h"
+#include "shell/text.h"
 #include "vault/error_name.h"
 #include "vault/registry.h"
 
@@ -40,11 +41,6 @@ std::string text_member(const Json& value, std::string_view field) {
   return trim_name(value.get<std::string>());
 }
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 // Truthiness as JSON clients mean it; a text flag reads the words a form sends.
 bool true_like(const Json& value) {
   switch (value.type()) {
@@ -53,7 +49,7 @@ bool true_like(const Json& value) {
     case Json::value_t::number_unsigned: return value.get<std::uint64_t>() != 0;
     case Json::value_t::number_float: return value.get<double>() != 0.0;
     case Json::value_t::string: {
-      const std::string word = lower(trim_name(value.get<std::string>()));
+      const std::string word = ascii_lower(trim_name(value.get<std::string>()));
       return !(word.empty() || word == "0" || word == "false" || word == "no" || word == "off");
     }
     case Json::value_t::array:

@@ -5,15 +5,11 @@
 #include <charconv>
 
 #include "shell/refusal.h"
+#include "shell/text.h"
 
 namespace quilby {
 
 namespace {
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 std::optional<std::string> first_value(const std::multimap<std::string, std::string>& values,
                                        const std::string& name) {
@@ -46,7 +42,7 @@ const UploadedFile* Request::file(const std::string& field) const {
 }
 
 std::string Request::header(const std::string& name) const {
-  auto it = headers.find(lower(name));
+  auto it = headers.find(ascii_lower(name));
   return it == headers.end() ? std::string() : it->second;
 }
 
@@ -107,7 +103,7 @@ Answer Answer::success(const Json& extra) {
 
 void Answer::set_header(const std::string& name, const std::string& value) {
   for (auto& [k, v] : headers) {
-    if (lower(k) == lower(name)) {
+    if (ascii_lower(k) == ascii_lower(name)) {
       v = value;
       return;
     }
@@ -117,7 +113,7 @@ void Answer::set_header(const std::string& name, const std::string& value) {
 
 std::string Answer::header(const std::string& name) const {
   for (const auto& [k, v] : headers) {
-    if (lower(k) == lower(name)) return v;
+    if (ascii_lower(k) == ascii_lower(name)) return v;
   }
   return {};
 }

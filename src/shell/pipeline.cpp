@@ -11,6 +11,7 @@
 #include "shell/refusal.h"
 #include "shell/request_context.h"
 #include "shell/session_cookie.h"
+#include "shell/text.h"
 
 namespace quilby {
 
@@ -23,11 +24,6 @@ bool is_write_method(const std::string& method) {
   return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
 }
 
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
-
 std::string strip_brackets(std::string host) {
   while (!host.empty() && (host.front() == '[' || host.front() == ']')) host.erase(host.begin());
   while (!host.empty() && (host.back() == '[' || host.back() == ']')) host.pop_back();
@@ -38,7 +34,7 @@ std::string strip_brackets(std::string host) {
 std::string request_host(const Request& request) {
   std::string host = request.header("host");
   if (auto colon = host.rfind(':'); colon != std::string::npos) host = host.substr(0, colon);
-  return lower(strip_brackets(host));
+  return ascii_lower(strip_brackets(host));
 }
 
 // The host name of an Origin or Referer URL, "" when it has none.
@@ -54,7 +50,7 @@ std::string url_host(const std::string& url) {
   } else {
     host = rest.substr(0, rest.find(':'));
   }
-  return lower(host);
+  return ascii_lower(host);
 }
 
 std::optional<Answer> require_unlock(const std::string& endpoint, RequestContext& context) {

@@ -7,15 +7,11 @@
 #include <cstring>
 
 #include "shell/pipeline.h"
+#include "shell/text.h"
 
 namespace quilby {
 
 namespace {
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 void parse_urlencoded(const std::string& text, std::multimap<std::string, std::string>& out) {
   size_t pos = 0;
@@ -37,10 +33,10 @@ Request to_request(const httplib::Request& in) {
   Request out;
   out.method = in.method;
   out.path = in.path;
-  for (const auto& [name, value] : in.headers) out.headers[lower(name)] = value;
+  for (const auto& [name, value] : in.headers) out.headers[ascii_lower(name)] = value;
   if (auto q = in.target.find('?'); q != std::string::npos) parse_urlencoded(in.target.substr(q + 1), out.query);
   out.body = in.body;
-  if (lower(in.get_header_value("Content-Type")).rfind("application/x-www-form-urlencoded", 0) == 0) {
+  if (ascii_lower(in.get_header_value("Content-Type")).rfind("application/x-www-form-urlencoded", 0) == 0) {
     parse_urlencoded(in.body, out.form);
   }
   for (const auto& [field, part] : in.files) {

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "shell/startup/process.h"
+#include "shell/text.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -19,11 +20,6 @@
 
 namespace quilby {
 namespace {
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 #if defined(__APPLE__)
 bool file_exists(const std::string& path) {
@@ -85,7 +81,7 @@ std::string executable_from_command(std::string_view command) {
 
 bool is_chromium_exe(std::string_view windows_path) {
   auto slash = windows_path.find_last_of("\\/");
-  const std::string name = lower(std::string(slash == std::string_view::npos ? windows_path : windows_path.substr(slash + 1)));
+  const std::string name = ascii_lower(std::string(slash == std::string_view::npos ? windows_path : windows_path.substr(slash + 1)));
   return std::find(CHROMIUM_EXES.begin(), CHROMIUM_EXES.end(), name) != CHROMIUM_EXES.end();
 }
 
@@ -111,7 +107,7 @@ std::optional<std::string> mac_browser_from_plist(std::string_view plist_xml) {
   if (std::string_view(handlers.name()) != "array") return std::nullopt;
   for (auto handler = handlers.child("dict"); handler; handler = handler.next_sibling("dict")) {
     if (std::string_view(dict_value(handler, "LSHandlerURLScheme").child_value()) != "http") continue;
-    const std::string bundle = lower(dict_value(handler, "LSHandlerRoleAll").child_value());
+    const std::string bundle = ascii_lower(dict_value(handler, "LSHandlerRoleAll").child_value());
     for (const auto& [id, path] : MAC_BUNDLES) {
       if (bundle == id) return std::string(path);
     }

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <fstream>
 
+#include "shell/text.h"
+
 namespace quilby {
 namespace {
 
@@ -20,11 +22,6 @@ std::string trimmed(std::string_view text) {
   if (first == std::string_view::npos) return {};
   auto last = text.find_last_not_of(blanks);
   return std::string(text.substr(first, last - first + 1));
-}
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
 }
 
 // The file's `key=value` lines; blank, "#" and lines without "=" are left
@@ -43,7 +40,7 @@ std::optional<std::vector<ConfigLine>> read_config_lines(const std::filesystem::
     if (line.empty() || line.starts_with('#')) continue;
     auto equals = line.find('=');
     if (equals == std::string::npos) continue;
-    lines.push_back({lower(trimmed(std::string_view(line).substr(0, equals))),
+    lines.push_back({ascii_lower(trimmed(std::string_view(line).substr(0, equals))),
                      trimmed(std::string_view(line).substr(equals + 1))});
   }
   if (in.bad()) return std::nullopt;
@@ -101,7 +98,7 @@ std::optional<int> configured_port(const std::vector<std::filesystem::path>& fil
 
 bool flag_word_is_on(std::string_view word) {
   static constexpr std::array<std::string_view, 4> off_words = {"0", "off", "false", "no"};
-  const std::string value = lower(trimmed(word));
+  const std::string value = ascii_lower(trimmed(word));
   return std::find(off_words.begin(), off_words.end(), value) == off_words.end();
 }
 

@@ -10,17 +10,13 @@
 #include "shell/base_dir.h"
 #include "shell/pages.h"
 #include "shell/session_cookie.h"
+#include "shell/text.h"
 
 namespace quilby::test {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-  return text;
-}
 
 std::string percent_encode(const std::string& text) {
   static const char* hex = "0123456789ABCDEF";
@@ -51,7 +47,7 @@ std::string form_encode(const std::map<std::string, std::string>& fields) {
 Json Reply::json() const { return Json::parse(body, nullptr, false); }
 
 std::string Reply::header(const std::string& name) const {
-  auto it = headers.find(lower(name));
+  auto it = headers.find(ascii_lower(name));
   return it == headers.end() ? std::string() : it->second;
 }
 
@@ -76,7 +72,7 @@ Reply Client::send(const std::string& method, const std::string& path, const std
   Reply reply;
   reply.status = result->status;
   reply.body = result->body;
-  for (const auto& [name, value] : result->headers) reply.headers[lower(name)] = value;
+  for (const auto& [name, value] : result->headers) reply.headers[ascii_lower(name)] = value;
   // Keep the session cookie the way a browser would.
   std::string set_cookie = reply.header("set-cookie");
   if (set_cookie.rfind(std::string(SESSION_COOKIE) + "=", 0) == 0) {
