@@ -2,12 +2,14 @@
 
 #include "io/suggest_routes.h"
 #include "ledger/account_routes.h"
+#include "ledger/journal_routes.h"
 #include "ledger/payee_routes.h"
 #include "ledger/property_routes.h"
 #include "settings/profile_routes.h"
 #include "settings/settings_hooks.h"
 #include "shell/heartbeat_routes.h"
 #include "shell/shell_routes.h"
+#include "statements/statement_routes.h"
 #include "vault/backup_setup.h"
 #include "vault/vault_setup.h"
 
@@ -20,15 +22,18 @@ void register_all_routes(Router& router) {
   register_backup_routes(router);
   register_settings_routes(router);
   register_account_routes(router);
+  register_journal_routes(router);
   register_payee_routes(router);
   register_property_routes(router);
   register_suggest_routes(router);
+  register_statement_routes(router);
 }
 
 void install_all_hooks() {
   install_vault_hooks();
   install_backup_hooks();
   install_settings_hooks();
+  install_journal_hooks();
 }
 
 }  // namespace quilby

@@ -1,0 +1,73 @@
+#pragma once
+// The one way journal entries reach the ledger: every hand entry, document,
+// record and import posts through post_entry, which enforces the balance rule
+// and appends the audit row. Call inside the caller's transaction (get_db).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <SQLiteCpp/Database.h>
+
+#include "books/money.h"
+
+namespace quilby {
+
+// One debit or credit; a line with neither is dropped before saving.
+struct PostingLine {
+  std::int64_t account_id = 0;
+  Cents debit = 0;
+  Cents credit = 0;
+  std::string memo{};
+  bool cleared = false;  // bank-posted (set by an import of a cleared bank row)
+};
+
+// Which audit row a posting appends. The entity id defaults to the new entry's.
+struct PostingAudit {
+  std::string action = "create";
+  std::string entity = "transaction";
+  std::optional<std::int64_t> entity_id{};
+  std::optional<std::string> summary{};  // default: the entry's description
+};
+
+// A journal entry to insert. The date is canonical ISO text; property_tag is
+// the Segment ('' for none). The caller has run the Segment check.
+struct Posting {
+  std::string date{};
+  std::string description{};
+  std::string reference{};
+  std::string notes{};
+  std::string property_tag{};
+  std::optional<std::string> batch_id{};   // shared by the entries of one batch screen
+  std::optional<std::string> import_fp{};  // import fingerprint, unique among entries
+  std::vector<PostingLine> lines{};
+  // nullopt writes no audit row: only imports post that way.
+  std::optional<PostingAudit> audit = PostingAudit{};
+};
+
+// Drops empty lines, then refuses (400) a non-canonical date, a negative
+// amount, a line with both sides, fewer than two lines, unequal totals, or an
+// unknown or inactive account, with the sentences of the transaction screens.
+// Inserts the entry and its lines, appends the audit row with detail
+// {"after": snapshot}, and answers the new entry's id. A date in the closed
+// period fails with the closing-date database error, which the caller lets
+// roll its transaction back.
+std::int64_t post_entry(SQLite::Database& db, const Posting& posting);
+
+// For a hand edit only: writes the new lines of an existing entry whose old
+// lines were just deleted. The lines must already have passed
+// check_entry_lines and check_accounts_active.
+void write_entry_lines(SQLite::Database& db, std::int64_t transaction_id, const std::vector<PostingLine>& lines);
+
+// The balance rule on lines that carry no empty line: 400 with "A transaction
+// must have at least two line items." or "Debits ($x) must equal Credits ($y).".
+void check_entry_lines(const std::vector<PostingLine>& lines);
+
+// 400 "Unknown or inactive account id(s): [ids]." when a line names no active account.
+void check_accounts_active(SQLite::Database& db, const std::vector<PostingLine>& lines);
+
+// The lines left once those with neither a debit nor a credit are gone.
+std::vector<PostingLine> without_empty_lines(std::vector<PostingLine> lines);
+
+}  // namespace quilby

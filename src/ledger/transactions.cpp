@@ -1,0 +1,158 @@
+#include "ledger/transactions.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include "books/audit.h"
+#include "ledger/entry_snapshot.h"
+#include "ledger/transaction_locks.h"
+#include "ledger/value_text.h"
+#include "settings/segment_rule.h"
+#include "shell/refusal.h"
+
+namespace quilby {
+
+namespace {
+
+void check_segment(SQLite::Database& db, const std::string& tag) {
+  if (auto error = segment_error(db, tag)) throw bad_request(*error);
+}
+
+std::optional<std::string> stored_text(SQLite::Database& db, const char* sql, std::int64_t id) {
+  SQLite::Statement query(db, sql);
+  query.bind(1, id);
+  if (!query.executeStep()) return std::nullopt;
+  return column_text(query.getColumn(0));
+}
+
+// The description of an existing entry, for the audit summary; 404 otherwise.
+std::string existing_description(SQLite::Database& db, std::int64_t id) {
+  auto description = stored_text(db, "SELECT description FROM transactions WHERE id = ?", id);
+  if (!description) throw not_found("Transaction not found.");
+  return *description;
+}
+
+void check_unlocked(SQLite::Database& db, std::int64_t id, const char* verb, const std::string& reconciled,
+                    const std::string& code) {
+  if (is_reconciled(db, id)) throw conflict(reconciled, code);
+  if (auto error = invoice_lock_error(db, id, verb)) throw conflict(*error);
+}
+
+// The new lines, each taking the bank-posted flag of the first unused old
+// line with the same account and amounts.
+std::vector<PostingLine> with_carried_flags(SQLite::Database& db, std::int64_t id, std::vector<PostingLine> lines) {
+  SQLite::Statement old(db,
+                        "SELECT account_id, debit, credit FROM transaction_lines "
+                        "WHERE transaction_id = ? AND cleared = 1 ORDER BY id");
+  old.bind(1, id);
+  std::vector<PostingLine> pool;
+  while (old.executeStep()) {
+    pool.push_back({old.getColumn(0).getInt64(), old.getColumn(1).getInt64(), old.getColumn(2).getInt64(), {}, true});
+  }
+  for (PostingLine& line : lines) {
+    line.cleared = false;
+    for (auto it = pool.begin(); it != pool.end(); ++it) {
+      if (it->account_id == line.account_id && it->debit == line.debit && it->credit == line.credit) {
+        line.cleared = true;
+        pool.erase(it);
+        break;
+      }
+    }
+  }
+  return lines;
+}
+
+std::string tag_text(const std::string& tag) { return tag.empty() ? "(none)" : tag; }
+
+}  // namespace
+
+std::int64_t create_transaction(SQLite::Database& db, const EntryInput& input) {
+  check_accounts_active(db, input.lines);
+  check_segment(db, input.property_tag);
+  return post_entry(db, {.date = input.date,
+                         .description = input.description,
+                         .reference = input.reference,
+                         .notes = input.notes,
+                         .property_tag = input.property_tag,
+                         .batch_id = input.batch_id,
+                         .lines = input.lines});
+}
+
+void update_transaction(SQLite::Database& db, std::int64_t id, const EntryInput& input) {
+  existing_description(db, id);
+  check_accounts_active(db, input.lines);
+  check_segment(db, input.property_tag);
+  check_unlocked(db, id, "change",
+                 "This transaction is part of a completed reconciliation. Undo that reconciliation before editing it.",
+                 "reconciled");
+  const std::vector<PostingLine> lines = with_carried_flags(db, id, input.lines);
+  const Json before = txn_snapshot(db, id);
+
+  SQLite::Statement update(db,
+                           "UPDATE transactions SET date = ?, description = ?, reference = ?, notes = ?, "
+                           "property_tag = ? WHERE id = ?");
+  update.bind(1, input.date);
+  update.bind(2, input.description);
+  update.bind(3, input.reference);
+  update.bind(4, input.notes);
+  update.bind(5, input.property_tag);
+  update.bind(6, id);
+  update.exec();
+  if (input.batch_id_given) {
+    SQLite::Statement batch(db, "UPDATE transactions SET batch_id = ? WHERE id = ?");
+    if (input.batch_id) {
+      batch.bind(1, *input.batch_id);
+    } else {
+      batch.bind(1);
+    }
+    batch.bind(2, id);
+    batch.exec();
+  }
+  SQLite::Statement remove(db, "DELETE FROM transaction_lines WHERE transaction_id = ?");
+  remove.bind(1, id);
+  remove.exec();
+  write_entry_lines(db, id, lines);
+
+  audit(db, "update", "transaction", id, input.description, Json{{"before", before}, {"after", txn_snapshot(db, id)}});
+}
+
+void delete_transaction(SQLite::Database& db, std::int64_t id) {
+  const std::string description = existing_description(db, id);
+  check_unlocked(db, id, "remove",
+                 "This transaction is part of a completed reconciliation. Undo that reconciliation before deleting "
+                 "it.",
+                 "");
+  const Json before = txn_snapshot(db, id);
+  SQLite::Statement remove(db, "DELETE FROM transactions WHERE id = ?");
+  remove.bind(1, id);
+  remove.exec();
+  audit(db, "delete", "transaction", id, description, Json{{"before", before}});
+}
+
+SegmentChange change_segment(SQLite::Database& db, std::int64_t id, const std::string& tag) {
+  const auto old_tag = stored_text(db, "SELECT property_tag FROM transactions WHERE id = ?", id);
+  if (!old_tag) throw not_found("Transaction not found.");
+  check_segment(db, tag);
+  const Json before = txn_snapshot(db, id);
+
+  SQLite::Statement update(db, "UPDATE transactions SET property_tag = ? WHERE id = ?");
+  update.bind(1, tag);
+  update.bind(2, id);
+  update.exec();
+
+  SegmentChange change{tag, std::nullopt};
+  std::string summary = "Segment changed from " + tag_text(*old_tag) + " to " + tag_text(tag);
+  if (auto owner = owning_document(db, id)) {
+    // The table name comes from the fixed list of owning documents.
+    SQLite::Statement document(
+        db, "UPDATE " + owner->table + " SET property_tag = ?, updated_at = datetime('now') WHERE id = ?");
+    document.bind(1, tag);
+    document.bind(2, owner->id);
+    document.exec();
+    summary += ", and on " + owner->label;
+    change.document = owner->label;
+  }
+  audit(db, "update", "transaction", id, summary, Json{{"before", before}, {"after", txn_snapshot(db, id)}});
+  return change;
+}
+
+}  // namespace quilby

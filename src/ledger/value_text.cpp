@@ -1,0 +1,21 @@
+#include "ledger/value_text.h"
+
+namespace quilby {
+
+std::string_view trimmed(std::string_view text) {
+  constexpr std::string_view blanks = " \t\r\n\f\v";
+  const auto first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+Json column_json(const SQLite::Column& column) {
+  if (column.isNull()) return nullptr;
+  if (column.isInteger()) return column.getInt64();
+  if (column.isFloat()) return column.getDouble();
+  return column.getString();
+}
+
+std::string column_text(const SQLite::Column& column) { return column.isNull() ? std::string() : column.getString(); }
+
+}  // namespace quilby

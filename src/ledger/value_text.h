@@ -1,0 +1,23 @@
+#pragma once
+// Small readers shared by the journal files: trimming request text and taking
+// SQLite column values as JSON or text. Pure functions, safe from any thread.
+
+#include <string>
+#include <string_view>
+
+#include <SQLiteCpp/Column.h>
+
+#include "shell/json.h"
+
+namespace quilby {
+
+// Without leading and trailing blanks (space, tab, line breaks, form feed).
+std::string_view trimmed(std::string_view text);
+
+// NULL as null, integers and reals as numbers, everything else as text.
+Json column_json(const SQLite::Column& column);
+
+// NULL as ''.
+std::string column_text(const SQLite::Column& column);
+
+}  // namespace quilby

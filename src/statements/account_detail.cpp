@@ -1,0 +1,90 @@
+#include "statements/account_detail.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include "ledger/accounts.h"
+#include "shell/refusal.h"
+
+namespace quilby {
+
+namespace {
+
+// Fixed texts only; the values are bound. A busy account is read through the
+// entries of the period (date index first), a quiet one through its own lines.
+std::string lines_sql(bool by_property, bool by_date) {
+  return std::string(R"sql(
+    SELECT t.date, t.description, t.reference, t.property_tag,
+           COALESCE(l.debit, 0), COALESCE(l.credit, 0), l.memo
+    FROM )sql") +
+         (by_date ? "transactions t CROSS JOIN transaction_lines l ON l.transaction_id = t.id WHERE +l.account_id = ?1"
+                  : "transaction_lines l CROSS JOIN transactions t ON t.id = l.transaction_id WHERE l.account_id = ?1") +
+         " AND t.date >= ?2 AND t.date <= ?3" + (by_property ? " AND t.property_tag = ?4" : "") +
+         " ORDER BY t.date, t.id, l.id";
+}
+
+bool fewer_entries_than_lines(SQLite::Database& db, std::int64_t account_id, const EntryFilter& period) {
+  SQLite::Statement entries(db, "SELECT COUNT(*) FROM transactions WHERE date >= ? AND date <= ?");
+  entries.bind(1, period.start);
+  entries.bind(2, period.end);
+  entries.executeStep();
+  SQLite::Statement lines(db, "SELECT COUNT(*) FROM transaction_lines WHERE account_id = ?");
+  lines.bind(1, account_id);
+  lines.executeStep();
+  return entries.getColumn(0).getInt64() < lines.getColumn(0).getInt64();
+}
+
+std::string text(const SQLite::Column& column) { return column.isNull() ? std::string() : column.getString(); }
+
+}  // namespace
+
+bool AccountDetail::credit_normal() const { return normal_sign(type) < 0; }
+
+AccountDetail account_detail(SQLite::Database& db, std::int64_t account_id, const EntryFilter& period) {
+  SQLite::Statement account(db, "SELECT code, name, type FROM accounts WHERE id = ?");
+  account.bind(1, account_id);
+  if (!account.executeStep()) throw not_found("Account not found");
+  AccountDetail report{account_id, account.getColumn(0).getString(), account.getColumn(1).getString(),
+                       account.getColumn(2).getString(), period, {}, 0};
+
+  const bool by_property = !period.property.empty();
+  SQLite::Statement lines(db, lines_sql(by_property, fewer_entries_than_lines(db, account_id, period)));
+  lines.bind(1, account_id);
+  lines.bind(2, period.start);
+  lines.bind(3, period.end);
+  if (by_property) lines.bind(4, period.property);
+  Cents net = 0;
+  while (lines.executeStep()) {
+    DetailLine line{text(lines.getColumn(0)), text(lines.getColumn(1)), text(lines.getColumn(2)),
+                    text(lines.getColumn(3)), lines.getColumn(4).getInt64(), lines.getColumn(5).getInt64(),
+                    text(lines.getColumn(6))};
+    net += line.debit - line.credit;
+    report.lines.push_back(std::move(line));
+  }
+  report.total = normal_sign(report.type) * net;
+  return report;
+}
+
+Json account_detail_json(const AccountDetail& report) {
+  Json lines = Json::array();
+  for (const DetailLine& line : report.lines) {
+    lines.push_back({{"date", line.date},
+                     {"description", line.description},
+                     {"reference", line.reference},
+                     {"property_tag", line.property_tag},
+                     {"debit", from_cents(line.debit)},
+                     {"credit", from_cents(line.credit)},
+                     {"memo", line.memo}});
+  }
+  return {{"account_id", report.account_id},
+          {"code", report.code},
+          {"name", report.name},
+          {"type", report.type},
+          {"credit_normal", report.credit_normal()},
+          {"start", report.period.start},
+          {"end", report.period.end},
+          {"property", report.period.property},
+          {"lines", std::move(lines)},
+          {"total", from_cents(report.total)}};
+}
+
+}  // namespace quilby

@@ -1,0 +1,32 @@
+#pragma once
+// The balance sheet as of a date: every active asset, liability and equity
+// account over the entries dated on or before it, and retained earnings as the
+// whole history's net income (there is no closing entry). Call inside the
+// caller's transaction.
+
+#include <string>
+
+#include <SQLiteCpp/Database.h>
+
+#include "books/money.h"
+#include "shell/json.h"
+#include "statements/account_totals.h"
+
+namespace quilby {
+
+struct BalanceSheet {
+  std::string as_of;
+  ClassFigures assets;
+  ClassFigures liabilities;
+  ClassFigures equity;
+  Cents retained_earnings = 0;  // every income and expense account, active or not, no Segment filter
+
+  Cents total_equity() const { return equity.total + retained_earnings; }
+  Cents total_liabilities_equity() const { return liabilities.total + total_equity(); }
+};
+
+BalanceSheet balance_sheet(SQLite::Database& db, const std::string& as_of);
+
+Json balance_sheet_json(const BalanceSheet& report);
+
+}  // namespace quilby

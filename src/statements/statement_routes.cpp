@@ -1,0 +1,91 @@
+#include "statements/statement_routes.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "books/dates.h"
+#include "ledger/body_fields.h"
+#include "shell/refusal.h"
+#include "statements/account_detail.h"
+#include "statements/balance_sheet.h"
+#include "statements/dashboard.h"
+#include "statements/profit_loss.h"
+#include "vault/get_db.h"
+
+namespace quilby {
+
+namespace {
+
+// Absent: the default. Present but empty: used as sent (an empty start reaches
+// back to the first entry, an empty end or as-of date matches nothing).
+// Otherwise any accepted ISO form, answered canonical.
+std::string date_query(const Request& request, const char* key, const std::string& label,
+                       const std::string& fallback) {
+  const std::optional<std::string> value = request.query_value(key);
+  if (!value) return fallback;
+  const std::string text = trimmed(*value);
+  if (text.empty()) return text;
+  if (auto date = parse_iso_date(text)) return *date;
+  throw bad_request("Invalid " + label + " '" + *value + "' — expected YYYY-MM-DD.");
+}
+
+std::string first_of_year(const std::string& today) { return today.substr(0, 4) + "-01-01"; }
+
+EntryFilter period_query(const Request& request) {
+  const std::string today = today_iso();
+  return {date_query(request, "start", "start date", first_of_year(today)),
+          date_query(request, "end", "end date", today),
+          request.query_value("property").value_or("")};
+}
+
+Answer get_profit_loss(Request& request) {
+  const EntryFilter period = period_query(request);
+  return Answer::json(get_db([&](SQLite::Database& db) { return profit_loss_json(profit_loss(db, period)); }));
+}
+
+Answer get_balance_sheet(Request& request) {
+  const std::string as_of = date_query(request, "date", "date", today_iso());
+  return Answer::json(get_db([&](SQLite::Database& db) { return balance_sheet_json(balance_sheet(db, as_of)); }));
+}
+
+Answer get_account_detail(Request& request) {
+  const std::optional<std::int64_t> account_id =
+      parse_whole_number(request.query_value("account_id").value_or(""));
+  if (!account_id) throw bad_request("account_id required");
+  const EntryFilter period = period_query(request);
+  return Answer::json(
+      get_db([&](SQLite::Database& db) { return account_detail_json(account_detail(db, *account_id, period)); }));
+}
+
+Answer get_dashboard(Request& request) {
+  const std::string text = trimmed(request.query_value("account_id").value_or(""));
+  std::optional<std::int64_t> account_id;
+  if (!text.empty()) {
+    account_id = parse_whole_number(text);
+    if (!account_id) throw bad_request("account_id must be a whole number.");
+  }
+  const std::string today = today_iso();
+  return Answer::json(get_db([&](SQLite::Database& db) { return dashboard_json(dashboard(db, account_id, today)); }));
+}
+
+Answer post_dashboard_account(Request& request) {
+  const Json body = request.json();
+  const auto field = body.find("account_id");
+  const std::optional<std::int64_t> account_id = field == body.end() ? std::nullopt : whole_number(*field);
+  if (!account_id) throw bad_request("An account_id is required.");
+  get_db([&](SQLite::Database& db) { set_dashboard_account(db, *account_id); });
+  return Answer::success();
+}
+
+}  // namespace
+
+void register_statement_routes(Router& r) {
+  r.get("/api/reports/profit-loss",      "profit_loss",           get_profit_loss);
+  r.get("/api/reports/balance-sheet",    "balance_sheet",         get_balance_sheet);
+  r.get("/api/reports/account-detail",   "account_detail",        get_account_detail);
+  r.get("/api/dashboard",                "dashboard",             get_dashboard);
+  r.post("/api/dashboard/account",       "set_dashboard_account", post_dashboard_account);
+}
+
+}  // namespace quilby

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "books/money.h"
+#include "test_app.h"
+#include "vault/get_db.h"
+
+namespace quilby::test {
+namespace {
+
+// One unlocked company for the suite, with a few entries posted straight into
+// the working database (posting has its own suites).
+class StatementsApiTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    app = std::make_unique<TestApp>();
+    client = std::make_unique<Client>(app->client());
+    ASSERT_EQ(app->create_company(*client, "Statements Test", "password-statements").status, 302);
+    post("2025-12-31", "Opening", "1000", "3000", 500000);
+    post("2026-01-05", "Rent", "1000", "4000", 120000);
+    post("2026-01-06", "Repairs", "6000", "1000", 20050);
+  }
+  static void TearDownTestSuite() {
+    client.reset();
+    app.reset();
+  }
+
+  static std::int64_t id_of(const std::string& code) {
+    return get_db([&](SQLite::Database& db) {
+      SQLite::Statement query(db, "SELECT id FROM accounts WHERE code = ?");
+      query.bind(1, code);
+      return query.executeStep() ? query.getColumn(0).getInt64() : std::int64_t{0};
+    });
+  }
+
+  static void post(const std::string& date, const std::string& description, const std::string& debit_code,
+                   const std::string& credit_code, Cents amount) {
+    const std::int64_t debit_account = id_of(debit_code);
+    const std::int64_t credit_account = id_of(credit_code);
+    get_db([&](SQLite::Database& db) {
+      SQLite::Statement entry(db, "INSERT INTO transactions (date, description) VALUES (?, ?)");
+      entry.bind(1, date);
+      entry.bind(2, description);
+      entry.exec();
+      const std::int64_t id = db.getLastInsertRowid();
+      for (auto [account, debit, credit] : {std::tuple{debit_account, amount, Cents{0}},
+                                            std::tuple{credit_account, Cents{0}, amount}}) {
+        SQLite::Statement line(db,
+                               "INSERT INTO transaction_lines (transaction_id, account_id, debit, credit) "
+                               "VALUES (?, ?, ?, ?)");
+        line.bind(1, id);
+        line.bind(2, account);
+        line.bind(3, debit);
+        line.bind(4, credit);
+        line.exec();
+      }
+    });
+  }
+
+  static Json get_json(const std::string& path) {
+    const Reply reply = client->get(path);
+    EXPECT_EQ(reply.status, 200) << path << ": " << reply.body;
+    return reply.json();
+  }
+
+  static inline std::unique_ptr<TestApp> app;
+  static inline std::unique_ptr<Client> client;
+};
+
+TEST_F(StatementsApiTest, StatementsReadTheWorkingBooks) {
+  Json pl = get_json("/api/reports/profit-loss?start=20260101&end=2026-W05-1");
+  EXPECT_EQ(pl["start"], "2026-01-01") << pl.dump(1);
+  EXPECT_EQ(pl["end"], "2026-01-26") << pl.dump(1);
+  EXPECT_EQ(pl["total_income"], 1200.0) << pl.dump(1);
+  EXPECT_EQ(pl["total_expenses"], 200.5) << pl.dump(1);
+  EXPECT_EQ(pl["net_income"], 999.5) << pl.dump(1);
+
+  Json sheet = get_json("/api/reports/balance-sheet?date=2026-01-31");
+  EXPECT_EQ(sheet["as_of"], "2026-01-31") << sheet.dump(1);
+  EXPECT_EQ(sheet["total_assets"], 5999.5) << sheet.dump(1);
+  EXPECT_EQ(sheet["retained_earnings"], 999.5) << sheet.dump(1);
+  EXPECT_EQ(sheet["total_liabilities_equity"], 5999.5) << sheet.dump(1);
+
+  Json detail =
+      get_json("/api/reports/account-detail?account_id=" + std::to_string(id_of("1000")) + "&start=2026-01-01&end=2026-12-31");
+  EXPECT_EQ(detail["lines"].size(), 2u) << detail.dump(1);
+  EXPECT_EQ(detail["total"], 999.5) << detail.dump(1);
+  EXPECT_EQ(detail["credit_normal"], false) << detail.dump(1);
+}
+
+TEST_F(StatementsApiTest, TheDashboardKeepsItsAccountChoice) {
+  Json first = get_json("/api/dashboard");
+  EXPECT_EQ(first["recent_account_id"], id_of("1000")) << first.dump(1);
+  EXPECT_EQ(first["bank_accounts"][0]["balance"], 5999.5) << first.dump(1);
+  EXPECT_EQ(first["recent_transactions"].size(), 3u) << first.dump(1);
+  EXPECT_EQ(first["monthly_data"].size(), 6u) << first.dump(1);
+
+  const Reply stored = client->post("/api/dashboard/account", {{"account_id", std::to_string(id_of("1010"))}});
+  EXPECT_EQ(stored.status, 200) << stored.body;
+  EXPECT_EQ(stored.json(), Json({{"success", true}})) << stored.body;
+  Json after = get_json("/api/dashboard");
+  EXPECT_EQ(after["recent_account_id"], id_of("1010")) << after.dump(1);
+  EXPECT_EQ(after["recent_transactions"], Json::array()) << after.dump(1);
+}
+
+TEST_F(StatementsApiTest, RefusalsAnswerStatusAndSentence) {
+  struct Case {
+    std::string what;
+    std::string method;
+    std::string path;
+    std::string body;
+    int status;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"detail of no account", "GET", "/api/reports/account-detail?account_id=99999", "", 404, "Account not found"},
+      {"detail without an account", "GET", "/api/reports/account-detail", "", 400, "account_id required"},
+      {"a start that is no date", "GET", "/api/reports/profit-loss?start=soon", "", 400,
+       "Invalid start date 'soon' — expected YYYY-MM-DD."},
+      {"storing an account that is no bank", "POST", "/api/dashboard/account",
+       Json({{"account_id", id_of("1500")}}).dump(), 400, "Not an active bank account."},
+      {"storing without an account", "POST", "/api/dashboard/account", "{}", 400, "An account_id is required."},
+  };
+  for (const Case& c : cases) {
+    const Reply reply = client->send(c.method, c.path, c.body, "application/json");
+    EXPECT_EQ(reply.status, c.status) << c.what << ": " << reply.body;
+    EXPECT_EQ(reply.json(), Json({{"error", c.error}})) << c.what << ": " << reply.body;
+  }
+}
+
+}  // namespace
+}  // namespace quilby::test

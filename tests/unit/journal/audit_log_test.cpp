@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "books/audit.h"
+#include "journal_fixture.h"
+#include "ledger/audit_log.h"
+
+namespace quilby {
+namespace {
+
+using testing_support::JournalTest;
+
+class AuditLogTest : public JournalTest {};
+
+TEST_F(AuditLogTest, ListsNewestFirstWithinTheLimit) {
+  for (int i = 1; i <= 3; ++i) audit(db, "create", "payee", i, "payee " + std::to_string(i));
+  const Json rows = list_audit_rows(db, 2);
+  ASSERT_EQ(rows.size(), 2u) << rows.dump(2);
+  EXPECT_EQ(rows[0]["summary"], "payee 3");
+  EXPECT_EQ(rows[1]["entity_id"], 2);
+  std::vector<std::string> keys;
+  for (const auto& item : rows[0].items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "ts", "action", "entity", "entity_id", "summary"}));
+}
+
+TEST_F(AuditLogTest, DetailIsParsedWhereItCanBe) {
+  audit(db, "update", "book_close", 1, "s", Json{{"before", ""}, {"after", "2024-12-31"}});
+  audit(db, "restore", "database", std::nullopt, "restored");
+  db.exec("INSERT INTO audit_log (action, entity, detail) VALUES ('update', 'x', 'not json {')");
+
+  const auto parsed = find_audit_row(db, 1);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ((*parsed)["detail"], Json({{"before", ""}, {"after", "2024-12-31"}}));
+  EXPECT_TRUE(parsed->contains("ts"));
+  const auto empty = find_audit_row(db, 2);
+  EXPECT_TRUE((*empty)["detail"].is_null());
+  EXPECT_TRUE((*empty)["entity_id"].is_null());
+  EXPECT_EQ((*find_audit_row(db, 3))["detail"], "not json {");
+  EXPECT_FALSE(find_audit_row(db, 4));
+}
+
+}  // namespace
+}  // namespace quilby

@@ -1,0 +1,71 @@
+#include "statements/statement_routes.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "shell/refusal.h"
+
+namespace quilby {
+namespace {
+
+// Query strings and bodies refused at the edge, before a handler reaches the database.
+struct EdgeCase {
+  std::string what;
+  std::string method;
+  std::string path;
+  std::multimap<std::string, std::string> query;
+  std::string body;
+  std::string error;
+};
+
+TEST(StatementRoutes, ParametersOfTheWrongShapeAreRefusedAtTheEdge) {
+  Router router;
+  register_statement_routes(router);
+  const std::string detail = "/api/reports/account-detail";
+  const std::string no_account = "account_id required";
+  const std::string no_body_account = "An account_id is required.";
+  const std::vector<EdgeCase> cases = {
+      {"detail without account_id", "GET", detail, {}, "", no_account},
+      {"detail with an empty account_id", "GET", detail, {{"account_id", ""}}, "", no_account},
+      {"detail with a word", "GET", detail, {{"account_id", "cash"}}, "", no_account},
+      {"detail with a fraction", "GET", detail, {{"account_id", "1.5"}}, "", no_account},
+      {"detail with a bad start", "GET", detail, {{"account_id", "1"}, {"start", "2026-02-30"}}, "",
+       "Invalid start date '2026-02-30' — expected YYYY-MM-DD."},
+      {"profit and loss with a bad start", "GET", "/api/reports/profit-loss", {{"start", "01/01/2026"}}, "",
+       "Invalid start date '01/01/2026' — expected YYYY-MM-DD."},
+      {"profit and loss with a bad end", "GET", "/api/reports/profit-loss", {{"end", "yesterday"}}, "",
+       "Invalid end date 'yesterday' — expected YYYY-MM-DD."},
+      {"balance sheet with a bad date", "GET", "/api/reports/balance-sheet", {{"date", "2026-13-01"}}, "",
+       "Invalid date '2026-13-01' — expected YYYY-MM-DD."},
+      {"dashboard with a word for the account", "GET", "/api/dashboard", {{"account_id", "checking"}}, "",
+       "account_id must be a whole number."},
+      {"storing without a body", "POST", "/api/dashboard/account", {}, "", no_body_account},
+      {"storing with a list body", "POST", "/api/dashboard/account", {}, "[1]", no_body_account},
+      {"storing a null account", "POST", "/api/dashboard/account", {}, R"({"account_id": null})", no_body_account},
+      {"storing a word", "POST", "/api/dashboard/account", {}, R"({"account_id": "checking"})", no_body_account},
+      {"storing a fraction", "POST", "/api/dashboard/account", {}, R"({"account_id": 2.5})", no_body_account},
+      {"storing true", "POST", "/api/dashboard/account", {}, R"({"account_id": true})", no_body_account},
+  };
+  for (const EdgeCase& c : cases) {
+    Router::Match match = router.match(c.method, c.path);
+    ASSERT_NE(match.route, nullptr) << c.what << ": no route for " << c.method << " " << c.path;
+    Request request;
+    request.method = c.method;
+    request.path = c.path;
+    request.query = c.query;
+    request.body = c.body;
+    try {
+      match.route->handler(request);
+      ADD_FAILURE() << c.what << ": answered, expected 400 \"" << c.error << "\"";
+    } catch (const Refusal& r) {
+      EXPECT_EQ(r.status(), 400) << c.what << ": " << r.what();
+      EXPECT_EQ(std::string(r.what()), c.error) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quilby
