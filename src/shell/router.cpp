@@ -40,11 +40,11 @@ bool matches(const std::string& pattern, const std::string& path, std::map<std::
       if (i >= have.size() || have[i] != w) return false;
       continue;
     }
-    std::string_view spec = w.substr(1, w.size() - 2);
+    std::string_view declared = w.substr(1, w.size() - 2);
     std::string_view kind;
-    if (auto colon = spec.find(':'); colon != std::string_view::npos) {
-      kind = spec.substr(0, colon);
-      spec = spec.substr(colon + 1);
+    if (auto colon = declared.find(':'); colon != std::string_view::npos) {
+      kind = declared.substr(0, colon);
+      declared = declared.substr(colon + 1);
     }
     if (kind == "path") {
       // The rest of the path, slashes included; it may not be empty.
@@ -52,13 +52,13 @@ bool matches(const std::string& pattern, const std::string& path, std::map<std::
       size_t offset = static_cast<size_t>(have[i].data() - path.data());
       std::string rest = path.substr(offset);
       if (rest.empty()) return false;
-      found[std::string(spec)] = rest;
+      found[std::string(declared)] = rest;
       params = std::move(found);
       return true;
     }
     if (i >= have.size() || have[i].empty()) return false;
     if (kind == "int" && !all_digits(have[i])) return false;
-    found[std::string(spec)] = std::string(have[i]);
+    found[std::string(declared)] = std::string(have[i]);
   }
   if (want.size() != have.size()) return false;
   params = std::move(found);
