@@ -2,6 +2,9 @@
 // 15 seconds, and a closing notice when the page goes away. The server quits
 // when the pings stop, so closing the window ends Quilby.
 const PING_SECONDS = 15;
+// The closing notice of the page we came from can reach the server after our
+// first ping; a second ping soon after load cancels it in time.
+const SETTLE_PING_MS = 1000;
 let timer = null;
 
 function ping() {
@@ -19,6 +22,7 @@ function onPageShow(event) {
 export function startHeartbeat() {
   if (timer !== null) return;
   ping();
+  setTimeout(ping, SETTLE_PING_MS);
   timer = setInterval(ping, PING_SECONDS * 1000);
   window.addEventListener('pagehide', onPageHide);
   window.addEventListener('pageshow', onPageShow);

@@ -151,10 +151,11 @@ export async function unlock(page, server, cid = 'default') {
   return true;
 }
 
-export async function screenshot(page, name) {
+// fullPage: false keeps to the window, where a dialog and its backdrop sit.
+export async function screenshot(page, name, { fullPage = true } = {}) {
   const dir = process.env.QUILBY_SCREENSHOT_DIR || join(REPO, 'build', 'screenshots');
   mkdirSync(dir, { recursive: true });
   const file = join(dir, `${name}.png`);
-  await page.screenshot({ path: file, fullPage: true });
+  await page.screenshot({ path: file, fullPage });
   return file;
 }

@@ -4,6 +4,8 @@
 //
 // columns: [{ key, label, kind: 'money' | 'date' | 'text', render(row), sortValue(row) }]
 // The caption names the table for screen readers; showCaption also shows it.
+// sortable=false keeps the rows in the given order (a tree); rowClass(row)
+// adds a class to a row.
 import { useMemo, useRef, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { formatDate } from '../dates.js';
@@ -30,7 +32,7 @@ function compare(a, b) {
   return String(a).localeCompare(String(b), undefined, { numeric: true });
 }
 
-export function DataTable({ columns, rows, rowKey = (row) => row.id, onActivate = null, caption = '', showCaption = false, empty = 'Nothing to show yet.', footer = null }) {
+export function DataTable({ columns, rows, rowKey = (row) => row.id, onActivate = null, caption = '', showCaption = false, empty = 'Nothing to show yet.', footer = null, sortable = true, rowClass = null }) {
   const [sort, setSort] = useState(null); // { key, dir: 1 | -1 }
   const [current, setCurrent] = useState(0);
   const body = useRef(null);
@@ -73,18 +75,18 @@ export function DataTable({ columns, rows, rowKey = (row) => row.id, onActivate 
           <tr>
             ${columns.map((c) => html`
               <th key=${c.key} scope="col" class=${c.kind === 'money' ? 'num' : ''} aria-sort=${ariaSort(c.key)}>
-                <button type="button" class="th-sort" onClick=${() => toggleSort(c.key)}>
+                ${sortable ? html`<button type="button" class="th-sort" onClick=${() => toggleSort(c.key)}>
                   ${c.label}<span class="sort-mark" aria-hidden="true">${ariaSort(c.key) === 'ascending' ? ' ▲' : ariaSort(c.key) === 'descending' ? ' ▼' : ''}</span>
-                </button>
+                </button>` : c.label}
               </th>`)}
           </tr>
         </thead>
         <tbody ref=${body}>
           ${shown.map((row, i) => html`
-            <tr key=${rowKey(row)} tabindex=${i === focusIndex ? 0 : -1}
+            <tr key=${rowKey(row)} tabindex=${i === focusIndex ? 0 : -1} class=${rowClass ? rowClass(row) || undefined : undefined}
                 onKeyDown=${(e) => keyDown(e, i)} onFocus=${() => setCurrent(i)}
                 onClick=${onActivate ? () => onActivate(row) : undefined}>
-              ${columns.map((c) => html`<td key=${c.key} class=${c.kind === 'money' ? 'num' : ''}>${cellText(c, row)}</td>`)}
+              ${columns.map((c) => html`<td key=${c.key} class=${c.kind === 'money' ? 'num' : c.kind === 'date' ? 'date' : ''}>${cellText(c, row)}</td>`)}
             </tr>`)}
           ${shown.length === 0 && html`<tr class="empty-row"><td colspan=${columns.length} class="muted">${empty}</td></tr>`}
         </tbody>

@@ -1,11 +1,13 @@
 // A form that submits with Enter or its button, shows that it is busy, and
 // on a refusal shows the server's sentence beside its fields; the fields are
 // the caller's state, so nothing typed is lost. `onSubmit` is async and
-// throws (an ApiError, or an Error with a sentence) to refuse.
+// throws (an ApiError, or an Error with a sentence) to refuse. `disabled`
+// holds the submit button back (an entry that does not balance yet);
+// `actions` are further buttons beside it.
 import { useRef, useState, useEffect } from 'preact/hooks';
 import { html } from '../html.js';
 
-export function Form({ onSubmit, submitLabel = 'Save', busyLabel = 'Saving…', onCancel, cancelLabel = 'Cancel', class: extra = '', children }) {
+export function Form({ onSubmit, submitLabel = 'Save', busyLabel = 'Saving…', onCancel, cancelLabel = 'Cancel', class: extra = '', disabled = false, actions = null, children }) {
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState('');
   const mounted = useRef(true);
@@ -13,7 +15,7 @@ export function Form({ onSubmit, submitLabel = 'Save', busyLabel = 'Saving…', 
 
   async function submit(event) {
     event.preventDefault();
-    if (busy) return;
+    if (busy || disabled) return;
     setBusy(true);
     setError('');
     try {
@@ -30,8 +32,9 @@ export function Form({ onSubmit, submitLabel = 'Save', busyLabel = 'Saving…', 
       ${children}
       <p class="form-error error" role="alert">${error}</p>
       <div class="form-actions">
-        <button type="submit" class="btn btn-primary" disabled=${busy}>${busy ? busyLabel : submitLabel}</button>
+        <button type="submit" class="btn btn-primary" disabled=${busy || disabled}>${busy ? busyLabel : submitLabel}</button>
         ${onCancel && html`<button type="button" class="btn" onClick=${onCancel}>${cancelLabel}</button>`}
+        ${actions}
       </div>
     </form>`;
 }

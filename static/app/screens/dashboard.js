@@ -1,46 +1,127 @@
-// The first screen: the year so far, bank balances, the last six months and
-// the latest entries.
+// The first screen: the year so far, income and expenses by month, the cash
+// on hand at each month's end, bank balances and the latest entries of one
+// bank account.
+import uPlot from 'uplot';
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
-import { formatMoney } from '../money.js';
+import { todayIso } from '../dates.js';
+import { formatMoney, sumMoney } from '../money.js';
+import { href } from '../router.js';
 import { Chart, CHART_COLOURS, categoryChartOptions } from '../components/chart.js';
 import { DataTable } from '../components/data-table.js';
+import { SelectField } from '../components/field.js';
 import { Progress } from '../components/progress.js';
 import { ScreenHeader } from '../components/screen-header.js';
 
-const RECENT = [
-  { key: 'date', label: 'Date', kind: 'date' },
-  { key: 'description', label: 'Description' },
-  { key: 'reference', label: 'Ref.' },
-  { key: 'property_tag', label: 'Segment' },
-  { key: 'amount', label: 'Amount', kind: 'money' },
-];
+const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 
 function Figure({ label, value }) {
-  return html`<div class="figure"><span class="figure-label">${label}</span><span class="figure-value">${formatMoney(value)}</span></div>`;
+  return html`<div class="figure"><span class="figure-label">${label}</span><span class=${`figure-value ${value < 0 ? 'negative' : ''}`}>${formatMoney(value)}</span></div>`;
+}
+
+// The last day of each of the six months shown, today for the current one.
+export function monthEnds(today = todayIso()) {
+  const [y, m] = today.split('-').map(Number);
+  const ends = [];
+  for (let back = 5; back >= 0; back--) {
+    const month = new Date(Date.UTC(y, m - back, 0)); // day 0 of the next month
+    ends.push({ label: MONTHS[month.getUTCMonth()], date: back === 0 ? today : month.toISOString().slice(0, 10) });
+  }
+  return ends;
+}
+
+// The figures of a chart as a table, for screen readers.
+function MonthTable({ caption, head, rows }) {
+  return html`
+    <table class="sr-only">
+      <caption>${caption}</caption>
+      <thead><tr>${head.map((h) => html`<th scope="col">${h}</th>`)}</tr></thead>
+      <tbody>${rows.map((r) => html`<tr>${r.map((c) => html`<td>${c}</td>`)}</tr>`)}</tbody>
+    </table>`;
+}
+
+// Side-by-side bars: the categories stand half a step apart from the edges.
+function barOptions(labels, series) {
+  const base = categoryChartOptions(labels, series, { xLabel: 'Month', valueFormat: formatMoney });
+  const bars = (align) => uPlot.paths.bars({ size: [0.32, 36], gap: 2, align });
+  return {
+    ...base,
+    scales: { x: { time: false, range: (_, min, max) => [min - 0.5, max + 0.5] }, y: { range: (_, min, max) => [Math.min(0, min), Math.max(max, 1) * 1.1] } },
+    series: [base.series[0], ...base.series.slice(1).map((s, i) => ({ ...s, paths: bars(i === 0 ? -1 : 1), fill: series[i].colour, points: { show: false } }))],
+    legend: { show: true, live: false },
+  };
 }
 
 function MonthlyChart({ months }) {
   const labels = months.map((m) => m.month);
-  const options = useMemo(() => categoryChartOptions(labels, [
+  const options = useMemo(() => barOptions(labels, [
     { label: 'Income', colour: CHART_COLOURS.income },
     { label: 'Expenses', colour: CHART_COLOURS.expenses },
-  ], { xLabel: 'Month', valueFormat: formatMoney }), [labels.join()]);
+  ]), [labels.join()]);
   const data = useMemo(() => [months.map((_, i) => i), months.map((m) => m.income), months.map((m) => m.expenses)], [months]);
-  return html`<${Chart} options=${options} data=${data} label="Income and expenses of the last six months" />`;
+  return html`
+    <${Chart} options=${options} data=${data} label="Income and expenses of the last six months">
+      <${MonthTable} caption="Income and expenses by month" head=${['Month', 'Income', 'Expenses', 'Net']}
+                     rows=${months.map((m) => [m.month, formatMoney(m.income), formatMoney(m.expenses), formatMoney(m.net)])} />
+    <//>`;
+}
+
+function CashChart({ bankIds }) {
+  const [points, setPoints] = useState(null);
+  const ends = useMemo(() => monthEnds(), []);
+  useEffect(() => {
+    if (!bankIds.length) return;
+    Promise.all(ends.map((e) => api.get('/api/reports/balance-sheet', { query: { date: e.date }, silent: true })))
+      .then((sheets) => setPoints(sheets.map((s) => Number(sumMoney(s.assets.filter((a) => bankIds.includes(a.id)).map((a) => a.balance))))))
+      .catch(() => setPoints([]));
+  }, [bankIds.join()]);
+  const labels = ends.map((e) => e.label);
+  const options = useMemo(() => ({
+    ...categoryChartOptions(labels, [{ label: 'Bank and cash', colour: CHART_COLOURS.net }], { xLabel: 'Month end', valueFormat: formatMoney }),
+    legend: { show: true, live: false },
+  }), [labels.join()]);
+  const data = useMemo(() => [ends.map((_, i) => i), points || []], [points]);
+  if (!bankIds.length) return html`<p class="muted">Mark an asset account as bank or cash to follow its balance here.</p>`;
+  if (!points) return html`<${Progress} label="Adding up the month-end balances…" />`;
+  if (!points.length) return html`<p class="muted">The month-end balances could not be worked out.</p>`;
+  return html`
+    <${Chart} options=${options} data=${data} label="Bank and cash balance at the end of each of the last six months">
+      <${MonthTable} caption="Bank and cash at each month end" head=${['Month', 'Balance']}
+                     rows=${ends.map((e, i) => [e.label, formatMoney(points[i])])} />
+    <//>`;
 }
 
 export function Dashboard() {
   const [data, setData] = useState(null);
   const [error, setError] = useState('');
+  const [account, setAccount] = useState(null);
 
   useEffect(() => {
-    api.get('/api/dashboard', { silent: true }).then(setData).catch((err) => setError(err.message));
-  }, []);
+    api.get('/api/dashboard', { query: account ? { account_id: account } : undefined, silent: true })
+      .then(setData).catch((err) => setError(err.message));
+  }, [account]);
+
+  function chooseAccount(value) {
+    const id = Number(value);
+    setAccount(id);
+    api.post('/api/dashboard/account', { account_id: id }, { silent: true }).catch(() => {}); // only a preference
+  }
+
+  const banks = data ? data.bank_accounts || [] : [];
+  const bankIds = useMemo(() => banks.map((b) => b.id), [banks.map((b) => b.id).join()]);
+  const chosen = data && data.recent_account_id;
+  const recentColumns = [
+    { key: 'date', label: 'Date', kind: 'date' },
+    { key: 'description', label: 'Description' },
+    ...(chosen
+      ? [{ key: 'bank_delta', label: 'Amount', kind: 'money', render: (r) => html`<span class=${r.bank_delta < 0 ? 'negative' : ''}>${formatMoney(r.bank_delta)}</span>` },
+         { key: 'balance', label: 'Balance', kind: 'money' }]
+      : [{ key: 'amount', label: 'Amount', kind: 'money' }]),
+  ];
 
   return html`
-    <${ScreenHeader} title="Dashboard" />
+    <${ScreenHeader} title="Dashboard" actions=${html`<a class="btn btn-primary" href=${href('/journal')}>Enter a payment or deposit</a>`} />
     ${!data && !error && html`<${Progress} label="Loading the dashboard…" />`}
     ${error && html`<section class="card"><p class="muted">The dashboard could not be shown: ${error}</p></section>`}
     ${data && html`
@@ -50,19 +131,31 @@ export function Dashboard() {
         <${Figure} label="Net this year" value=${data.ytd_net} />
       </section>
       <div class="grid-2">
-        <section class="card">
-          <h2>Last six months</h2>
+        <section class="card" aria-labelledby="months-title">
+          <h2 id="months-title">Income and expenses by month</h2>
           <${MonthlyChart} months=${data.monthly_data || []} />
         </section>
-        <section class="card">
-          <h2>Bank and cash</h2>
-          <${DataTable} caption="Balances" rows=${data.bank_accounts || []} empty="No bank accounts yet."
-            columns=${[{ key: 'code', label: 'Code' }, { key: 'name', label: 'Account' }, { key: 'balance', label: 'Balance', kind: 'money' }]} />
+        <section class="card" aria-labelledby="cash-title">
+          <h2 id="cash-title">Cash balance</h2>
+          <${CashChart} bankIds=${bankIds} />
         </section>
       </div>
-      <section class="card">
-        <h2>Recent entries</h2>
-        <${DataTable} caption="The latest entries" columns=${RECENT} rows=${data.recent_transactions || []}
-          rowKey=${(r) => (r.ids ? r.ids.join('-') : r.id)} empty="No entries yet." />
-      </section>`}`;
+      <div class="grid-dash">
+        <section class="card" aria-labelledby="banks-title">
+          <h2 id="banks-title">Bank and cash</h2>
+          <${DataTable} caption="Balances" rows=${banks} empty="No bank accounts yet."
+            onActivate=${(b) => { window.location.hash = href('/journal', { account: b.id }); }}
+            columns=${[{ key: 'code', label: 'Code' }, { key: 'name', label: 'Account' }, { key: 'balance', label: 'Balance', kind: 'money' }]} />
+        </section>
+        <section class="card" aria-labelledby="recent-title">
+          <div class="card-head">
+            <h2 id="recent-title">Recent entries</h2>
+            ${banks.length > 1 && html`<div class="toolbar" style="margin:0">
+              <${SelectField} label="Of account" value=${String(chosen || '')} onChange=${chooseAccount}
+                              options=${banks.map((b) => ({ value: String(b.id), label: `${b.code} · ${b.name}` }))} /></div>`}
+          </div>
+          <${DataTable} caption="The latest entries" columns=${recentColumns} rows=${data.recent_transactions || []}
+            rowKey=${(r) => (r.ids ? r.ids.join('-') : r.id)} empty="No entries yet." />
+        </section>
+      </div>`}`;
 }

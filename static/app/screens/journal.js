@@ -1,5 +1,80 @@
+// The journal: quick entry, batch entry and a full entry, the list of
+// entries with its filters, and, when one account is chosen, that account's
+// register with running balances. Filters live in the address, so a
+// register can be opened from elsewhere (#/journal?account=12).
+import { useEffect, useState } from 'preact/hooks';
 import { html } from '../html.js';
-import { Placeholder } from './placeholder.js';
+import { useAccounts } from '../accounts.js';
+import { accountLabel } from '../components/account-picker.js';
+import { href } from '../router.js';
+import { DataTable } from '../components/data-table.js';
+import { Progress } from '../components/progress.js';
+import { ScreenHeader } from '../components/screen-header.js';
+import { QuickEntry } from '../components/quick-entry.js';
+import { EntryDialog } from '../components/entry-editor.js';
+import { BatchDialog } from '../components/batch-entry.js';
+import { DescriptionCell, JournalFilters, LIST_LIMIT, filtersAddress, filtersFromQuery, useEntries } from '../components/entries.js';
+import { Register } from './register.js';
 
-export const Journal = () => html`<${Placeholder} title="Journal"
-  about="Journal entries: every debit and credit of the books, with their dates, Segments and memos." />`;
+// "Checking → Repairs" for a two-line entry, "3 accounts" for a split.
+export function accountsSummary(entry) {
+  const lines = entry.lines || [];
+  if (lines.length === 2) {
+    const from = lines.find((l) => l.credit) || lines[1];
+    const to = lines.find((l) => l !== from) || lines[0];
+    return `${from.account_name} → ${to.account_name}`;
+  }
+  return `${new Set(lines.map((l) => l.account_id)).size} accounts`;
+}
+
+const COLUMNS = [
+  { key: 'date', label: 'Date', kind: 'date' },
+  { key: 'reference', label: 'Ref.' },
+  { key: 'description', label: 'Description', render: DescriptionCell },
+  { key: 'property_tag', label: 'Segment' },
+  { key: 'accounts', label: 'Accounts', render: accountsSummary, sortValue: accountsSummary },
+  { key: 'total_amount', label: 'Amount', kind: 'money' },
+];
+
+export function Journal({ query = {} }) {
+  const { list: accounts } = useAccounts();
+  const [filters, setFilters] = useState(() => filtersFromQuery(query));
+  const [version, setVersion] = useState(0);
+  const [editing, setEditing] = useState(null); // an entry, or 'new'
+  const [batch, setBatch] = useState(false);
+  const reload = () => setVersion((v) => v + 1);
+
+  useEffect(() => setFilters(filtersFromQuery(query)), [JSON.stringify(query)]);
+
+  function changeFilters(next) {
+    setFilters(next);
+    window.history.replaceState(null, '', href('/journal', filtersAddress(next)));
+  }
+
+  const account = filters.account_id ? accounts.find((a) => a.id === filters.account_id) : null;
+  const saved = () => { setEditing(null); setBatch(false); reload(); };
+  return html`
+    <${ScreenHeader} title=${account ? `Register: ${accountLabel(account)}` : 'Journal'} actions=${html`
+      <button type="button" class="btn" onClick=${() => setBatch(true)}>Batch entry</button>
+      <button type="button" class="btn" onClick=${() => setEditing('new')}>New journal entry</button>`} />
+    <${QuickEntry} onSaved=${reload} />
+    <section class="card" aria-label=${account ? 'Register' : 'Entries'}>
+      <${JournalFilters} filters=${filters} onChange=${changeFilters} accounts=${accounts} />
+      ${filters.account_id
+        ? html`<${Register} filters=${filters} version=${version} onOpen=${setEditing} />`
+        : html`<${EntryList} filters=${filters} version=${version} onOpen=${setEditing} />`}
+    </section>
+    <${EntryDialog} open=${editing !== null} entry=${editing === 'new' ? null : editing}
+                    onClose=${() => setEditing(null)} onSaved=${saved} />
+    <${BatchDialog} open=${batch} onClose=${() => setBatch(false)} onSaved=${saved} />`;
+}
+
+function EntryList({ filters, version, onOpen }) {
+  const { rows, loading, error } = useEntries(filters, version);
+  return html`
+    ${loading && html`<${Progress} label="Loading the entries…" />`}
+    ${error && html`<p class="error" role="alert">${error}</p>`}
+    <${DataTable} caption="Journal entries, newest first" columns=${COLUMNS} rows=${rows} onActivate=${onOpen}
+                  empty="No entries match. Quick entry above adds the first one." />
+    ${rows.length >= LIST_LIMIT && html`<p class="hint">Showing the newest ${LIST_LIMIT} entries; narrow the dates to see older ones.</p>`}`;
+}

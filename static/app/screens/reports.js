@@ -1,5 +1,23 @@
+// The financial statements: profit and loss, balance sheet and the detail
+// of one account, each with its dates and a printable layout.
 import { html } from '../html.js';
-import { Placeholder } from './placeholder.js';
+import { ScreenHeader } from '../components/screen-header.js';
+import { Tabs } from '../components/tabs.js';
+import { ProfitLoss } from './profit-loss.js';
+import { BalanceSheet } from './balance-sheet.js';
+import { AccountDetail } from './account-detail.js';
 
-export const Reports = () => html`<${Placeholder} title="Reports"
-  about="Profit and loss, balance sheet, account detail and the tax pages." />`;
+const VIEWS = [
+  { key: 'profit-loss', label: 'Profit and loss', screen: ProfitLoss },
+  { key: 'balance-sheet', label: 'Balance sheet', screen: BalanceSheet },
+  { key: 'account-detail', label: 'Account detail', screen: AccountDetail },
+];
+
+export function Reports({ query = {} }) {
+  const view = VIEWS.find((v) => v.key === query.view) || VIEWS[0];
+  const Screen = view.screen;
+  return html`
+    <${ScreenHeader} title="Reports" actions=${html`<button type="button" class="btn" onClick=${() => window.print()}>Print</button>`} />
+    <${Tabs} path="/reports" param="view" items=${VIEWS} current=${view.key} label="Statements" />
+    <${Screen} key=${JSON.stringify(query)} query=${query} />`;
+}

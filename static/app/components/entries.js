@@ -1,0 +1,88 @@
+// The journal's list of entries as the screens share it: the filters (in
+// the address and towards the server), the filter bar and the loading hook.
+import { useEffect, useState } from 'preact/hooks';
+import { html } from '../html.js';
+import { api } from '../api.js';
+import { dateFormat } from '../dates.js';
+import { useStore } from '../store.js';
+import { AccountField } from './account-picker.js';
+import { DateField } from './date-input.js';
+import { TextField } from './field.js';
+import { SegmentField } from './segments.js';
+
+export const LIST_LIMIT = 500;
+const SEARCH_DELAY_MS = 300;
+const ISO = /^\d{4}-\d{2}-\d{2}$/;
+
+export function filtersFromQuery(query = {}) {
+  const account = Number(query.account);
+  return {
+    start: query.start || '',
+    end: query.end || '',
+    search: query.search || '',
+    property: query.property || '',
+    account_id: Number.isInteger(account) && account > 0 ? account : null,
+  };
+}
+
+// For the address: only what is set.
+export function filtersAddress(f) {
+  const query = { start: f.start, end: f.end, search: f.search, property: f.property, account: f.account_id };
+  return Object.fromEntries(Object.entries(query).filter(([, v]) => v));
+}
+
+// Towards the server; a date still being typed filters nothing yet.
+export function filtersQuery(f) {
+  return {
+    start: ISO.test(f.start) ? f.start : undefined,
+    end: ISO.test(f.end) ? f.end : undefined,
+    search: f.search.trim() || undefined,
+    property: f.property || undefined,
+    account_id: f.account_id || undefined,
+  };
+}
+
+export function useEntries(filters, version) {
+  const [state, setState] = useState({ rows: [], loading: true, error: '' });
+  const key = JSON.stringify(filtersQuery(filters));
+  useEffect(() => {
+    let live = true;
+    setState((s) => ({ ...s, loading: true }));
+    api.get('/api/transactions', { query: { limit: LIST_LIMIT, ...filtersQuery(filters) }, silent: true })
+      .then((rows) => live && setState({ rows: Array.isArray(rows) ? rows : [], loading: false, error: '' }))
+      .catch((err) => live && setState({ rows: [], loading: false, error: err.message }));
+    return () => { live = false; };
+  }, [key, version]);
+  return state;
+}
+
+export function DescriptionCell(entry) {
+  return html`${entry.description || html`<span class="muted">(no description)</span>`}${entry.batch_id && html`<span class="badge" title="Saved with a batch">batch</span>`}`;
+}
+
+export function JournalFilters({ filters, onChange, accounts }) {
+  const format = useStore(dateFormat);
+  const [search, setSearch] = useState(filters.search);
+  useEffect(() => setSearch(filters.search), [filters.search]);
+  useEffect(() => {
+    if (search === filters.search) return undefined;
+    const timer = setTimeout(() => onChange({ ...filters, search }), SEARCH_DELAY_MS);
+    return () => clearTimeout(timer);
+  }, [search]);
+
+  const set = (key) => (value) => onChange({ ...filters, search, [key]: value });
+  const dateError = (v) => (v && !ISO.test(v) ? `Enter a date such as ${format}.` : '');
+  const any = filters.start || filters.end || search || filters.property || filters.account_id;
+  return html`
+    <div class="toolbar" role="search" aria-label="Filter the entries">
+      <${DateField} label="From" value=${filters.start} onChange=${set('start')} error=${dateError(filters.start)} />
+      <${DateField} label="To" value=${filters.end} onChange=${set('end')} error=${dateError(filters.end)} />
+      <div class="field-wide"><${TextField} label="Search" type="search" value=${search} onChange=${setSearch}
+                                            placeholder="Description or reference" /></div>
+      <div class="field-wide"><${AccountField} label="Account" accounts=${accounts} value=${filters.account_id}
+                                               placeholder="All accounts" onChange=${(id) => set('account_id')(id)} /></div>
+      <${SegmentField} value=${filters.property} onChange=${set('property')} noneLabel="All Segments" />
+      ${any && html`<button type="button" class="btn btn-quiet"
+                            onClick=${() => { setSearch(''); onChange({ start: '', end: '', search: '', property: '', account_id: null }); }}>Clear filters</button>`}
+    </div>`;
+}

@@ -1,0 +1,48 @@
+// Profit and loss over a period, optionally for one Segment; each account
+// leads to its detail for the same period.
+import { useState } from 'preact/hooks';
+import { html } from '../html.js';
+import { dateFormat, formatDate, todayIso } from '../dates.js';
+import { useStore } from '../store.js';
+import { CheckboxField } from '../components/field.js';
+import { DateField } from '../components/date-input.js';
+import { Progress } from '../components/progress.js';
+import { SegmentField } from '../components/segments.js';
+import { StatementHead, StatementSection, StatementTotal } from '../components/statement.js';
+import { firstOfYear, isIso, keepInAddress, useReport } from '../components/report-data.js';
+
+export function ProfitLoss({ query }) {
+  const format = useStore(dateFormat);
+  const [fields, setFields] = useState({ start: query.start || firstOfYear(), end: query.end || todayIso(), property: query.property || '' });
+  const [hideZero, setHideZero] = useState(true);
+  const ready = isIso(fields.start) && isIso(fields.end);
+  const { data, loading, error } = useReport('/api/reports/profit-loss', ready ? fields : null);
+  const set = (key) => (value) => {
+    const next = { ...fields, [key]: value };
+    setFields(next);
+    keepInAddress('profit-loss', next);
+  };
+  const dateError = (v) => (isIso(v) ? '' : `Enter a date such as ${format}.`);
+  const detail = (row) => ({ view: 'account-detail', account: row.id, start: fields.start, end: fields.end, ...(fields.property ? { property: fields.property } : {}) });
+
+  return html`
+    <div class="toolbar">
+      <${DateField} label="From" value=${fields.start} onChange=${set('start')} error=${dateError(fields.start)} />
+      <${DateField} label="To" value=${fields.end} onChange=${set('end')} error=${dateError(fields.end)} />
+      <${SegmentField} value=${fields.property} onChange=${set('property')} noneLabel="Every Segment" />
+      <${CheckboxField} label="Hide accounts without activity" checked=${hideZero} onChange=${setHideZero} />
+    </div>
+    ${loading && ready && html`<${Progress} label="Working out the profit and loss…" />`}
+    ${error && html`<p class="error" role="alert">${error}</p>`}
+    ${data && html`
+      <article class="statement" aria-label="Profit and loss">
+        <${StatementHead} title="Profit and loss"
+          period=${`${formatDate(data.start)} to ${formatDate(data.end)}${data.property ? ` · ${data.property}` : ''}`} />
+        <table>
+          <caption class="sr-only">Profit and loss</caption>
+          <${StatementSection} title="Income" rows=${data.income} total=${data.total_income} totalLabel="Total income" detail=${detail} hideZero=${hideZero} />
+          <${StatementSection} title="Expenses" rows=${data.expenses} total=${data.total_expenses} totalLabel="Total expenses" detail=${detail} hideZero=${hideZero} />
+          <${StatementTotal} label="Net income" value=${data.net_income} />
+        </table>
+      </article>`}`;
+}
