@@ -31,7 +31,7 @@ std::string date_of(int day) {
   const int year = 2015 + day / 336;
   const int month = 1 + (day % 336) / 28;
   const int dom = 1 + day % 28;
-  char text[11];
+  char text[32];  // room for any int the format can print
   std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, dom);
   return text;
 }
