@@ -2,11 +2,11 @@
 
 #include <memory>
 #include <string>
-#include <tuple>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "books/money.h"
+#include "ledger/posting.h"
 #include "test_app.h"
 #include "vault/get_db.h"
 
@@ -46,25 +46,13 @@ class AccountApiTest : public ::testing::Test {
   }
 
   // Entries are posted straight into the working database; posting has its own suite.
-  static void post_entry(const std::string& date, const std::string& reference, std::int64_t debit_account,
+  static void post(const std::string& date, const std::string& reference, std::int64_t debit_account,
                          std::int64_t credit_account, Cents amount) {
     get_db([&](SQLite::Database& db) {
-      SQLite::Statement entry(db, "INSERT INTO transactions (date, description, reference) VALUES (?, 'test', ?)");
-      entry.bind(1, date);
-      entry.bind(2, reference);
-      entry.exec();
-      const std::int64_t id = db.getLastInsertRowid();
-      for (auto [account, debit, credit] : {std::tuple{debit_account, amount, Cents{0}},
-                                            std::tuple{credit_account, Cents{0}, amount}}) {
-        SQLite::Statement line(db,
-                               "INSERT INTO transaction_lines (transaction_id, account_id, debit, credit) "
-                               "VALUES (?, ?, ?, ?)");
-        line.bind(1, id);
-        line.bind(2, account);
-        line.bind(3, debit);
-        line.bind(4, credit);
-        line.exec();
-      }
+      post_entry(db, Posting{.date = date, .description = "test", .reference = reference,
+                             .lines = {{.account_id = debit_account, .debit = amount},
+                                       {.account_id = credit_account, .credit = amount}},
+                             .audit = std::nullopt});
     });
   }
 
@@ -84,7 +72,7 @@ struct RefusalCase {
 TEST_F(AccountApiTest, RefusalsAnswerStatusAndSentence) {
   const std::int64_t checking = id_of("1000");
   ASSERT_NE(checking, 0);
-  post_entry("2026-01-02", "", checking, id_of("4000"), 10000);
+  post("2026-01-02", "", checking, id_of("4000"), 10000);
   const std::string type_error = "Account type must be one of asset, liability, equity, income, expense.";
   const std::vector<RefusalCase> cases = {
       {"body not an object", "POST", "/api/accounts", "[1, 2]", 400,
@@ -192,10 +180,10 @@ TEST_F(AccountApiTest, CheckInfoOfABankAccount) {
   const std::int64_t bank = id_of("1070");
   const std::int64_t repairs = id_of("6900");
   const std::int64_t equity = id_of("3000");
-  post_entry("2026-01-01", "", bank, equity, 500000);
-  post_entry("2026-01-03", "101", repairs, bank, 12050);
-  post_entry("2026-01-04", "0102", repairs, bank, 1000);
-  post_entry("2026-01-05", "ACH", repairs, bank, 2000);
+  post("2026-01-01", "", bank, equity, 500000);
+  post("2026-01-03", "101", repairs, bank, 12050);
+  post("2026-01-04", "0102", repairs, bank, 1000);
+  post("2026-01-05", "ACH", repairs, bank, 2000);
   const Reply reply = client->get("/api/accounts/" + std::to_string(bank) + "/check-info");
   ASSERT_EQ(reply.status, 200) << reply.body;
   EXPECT_EQ(reply.json(), Json({{"balance", 4849.5}, {"next_check", "103"}})) << reply.body;

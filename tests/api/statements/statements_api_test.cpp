@@ -2,12 +2,12 @@
 
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "books/money.h"
+#include "ledger/posting.h"
 #include "test_app.h"
 #include "vault/get_db.h"
 
@@ -44,22 +44,10 @@ class StatementsApiTest : public ::testing::Test {
     const std::int64_t debit_account = id_of(debit_code);
     const std::int64_t credit_account = id_of(credit_code);
     get_db([&](SQLite::Database& db) {
-      SQLite::Statement entry(db, "INSERT INTO transactions (date, description) VALUES (?, ?)");
-      entry.bind(1, date);
-      entry.bind(2, description);
-      entry.exec();
-      const std::int64_t id = db.getLastInsertRowid();
-      for (auto [account, debit, credit] : {std::tuple{debit_account, amount, Cents{0}},
-                                            std::tuple{credit_account, Cents{0}, amount}}) {
-        SQLite::Statement line(db,
-                               "INSERT INTO transaction_lines (transaction_id, account_id, debit, credit) "
-                               "VALUES (?, ?, ?, ?)");
-        line.bind(1, id);
-        line.bind(2, account);
-        line.bind(3, debit);
-        line.bind(4, credit);
-        line.exec();
-      }
+      post_entry(db, Posting{.date = date, .description = description,
+                             .lines = {{.account_id = debit_account, .debit = amount},
+                                       {.account_id = credit_account, .credit = amount}},
+                             .audit = std::nullopt});
     });
   }
 
