@@ -1,6 +1,6 @@
 // Prints the latency of one small writing request through the real server
 // (p50 and p95) for books of 1, 10 and 100 MiB, beside the floor that the
-// snapshot alone costs in the same run.
+// snapshot alone costs, measured alternately with the requests.
 // Usage: bench_companies [folder on the disk to measure, default: the temp folder]
 
 #include <httplib.h>
@@ -35,21 +35,20 @@ namespace {
 namespace fs = std::filesystem;
 using namespace quilby;
 
-constexpr int REQUESTS = 25;
-constexpr int PERSISTS = 15;
+constexpr int ROUNDS = 30;
 
 struct Percentiles {
   double p50;
   double p95;
 };
 
-Percentiles measure(int runs, const std::function<void()>& step) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
+double elapsed_ms(const std::function<void()>& step) {
+  const auto start = std::chrono::steady_clock::now();
+  step();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+Percentiles percentiles(std::vector<double> times) {
   std::sort(times.begin(), times.end());
   const auto at = [&](double q) { return times[std::min(times.size() - 1, static_cast<std::size_t>(q * times.size()))]; };
   return {at(0.50), at(0.95)};
@@ -116,11 +115,18 @@ int main(int argc, char** argv) {
     httplib::Client http("127.0.0.1", server.port());
     http.set_read_timeout(300, 0);
     const httplib::Headers headers = {{"Cookie", std::string(SESSION_COOKIE) + "=" + encode_session(session)}};
-    const Percentiles request = measure(REQUESTS, [&] {
-      auto reply = http.Post("/api/bench/notes", headers, R"({"text":"rent received"})", "application/json");
-      if (!reply || reply->status != 200) throw std::runtime_error("the writing request failed");
-    });
-    const Percentiles floor = measure(PERSISTS, [] { persist_active(); });
+    // Alternated, so that both see the same state of the disk.
+    std::vector<double> requests;
+    std::vector<double> persists;
+    for (int i = 0; i < ROUNDS; ++i) {
+      requests.push_back(elapsed_ms([&] {
+        auto reply = http.Post("/api/bench/notes", headers, R"({"text":"rent received"})", "application/json");
+        if (!reply || reply->status != 200) throw std::runtime_error("the writing request failed");
+      }));
+      persists.push_back(elapsed_ms([] { persist_active(); }));
+    }
+    const Percentiles request = percentiles(requests);
+    const Percentiles floor = percentiles(persists);
     std::printf("  %4zu MiB %9.1f ms %9.1f ms %9.1f ms %9.1f ms\n", mib, request.p50, request.p95, floor.p50,
                 floor.p95);
     if (!lock_all()) throw std::runtime_error("lock failed");

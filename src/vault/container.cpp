@@ -38,25 +38,9 @@ bool run_chunks(EVP_CIPHER_CTX* ctx, ByteView in, std::uint8_t* out, Update upda
   return true;
 }
 
-}  // namespace
-
-std::filesystem::path enc_path(const std::filesystem::path& db_path) {
-  std::filesystem::path out = db_path;
-  out += ".enc";
-  return out;
-}
-
-std::optional<Salt> read_salt_from_enc(const std::filesystem::path& db_path) {
-  std::ifstream in(enc_path(db_path), std::ios::binary);
-  Salt salt;
-  if (!in.read(reinterpret_cast<char*>(salt.data()), salt.size())) return std::nullopt;
-  return salt;
-}
-
-namespace detail {
-
-Bytes encrypt_bytes_with_nonce(ByteView data, const Key& key, const Salt& salt, const Nonce& nonce) {
-  Bytes out(HEADER_BYTES + data.size() + TAG_BYTES);
+// Seals `data` into `out` as salt, nonce, ciphertext and tag.
+void seal(ByteView data, const Key& key, const Salt& salt, const Nonce& nonce, Bytes& out) {
+  out.resize(HEADER_BYTES + data.size() + TAG_BYTES);
   std::copy(salt.begin(), salt.end(), out.begin());
   std::copy(nonce.begin(), nonce.end(), out.begin() + SALT_BYTES);
 
@@ -71,41 +55,84 @@ Bytes encrypt_bytes_with_nonce(ByteView data, const Key& key, const Salt& salt, 
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TAG_BYTES,
                           out.data() + HEADER_BYTES + data.size()) == 1;
   if (!ok) throw std::runtime_error("AES-256-GCM encryption failed");
+}
+
+// Decrypts the body of `blob` into `out` (which may be the body itself) and
+// checks the tag; false when it does not authenticate.
+bool open_body(ByteView blob, const Key& key, std::uint8_t* out) {
+  const ByteView nonce = blob.subspan(SALT_BYTES, NONCE_BYTES);
+  const ByteView body = body_of(blob);
+  Bytes tag(blob.end() - TAG_BYTES, blob.end());  // SET_TAG wants a writable pointer
+  CipherCtx ctx = new_ctx();
+  int final_len = 0;
+  return EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, NONCE_BYTES, nullptr) == 1 &&
+         EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes().data(), nonce.data()) == 1 &&
+         run_chunks(ctx.get(), body, out, EVP_DecryptUpdate) &&
+         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TAG_BYTES, tag.data()) == 1 &&
+         EVP_DecryptFinal_ex(ctx.get(), out + body.size(), &final_len) == 1;
+}
+
+Nonce fresh_nonce() {
+  Nonce nonce;
+  fill_random(nonce);
+  return nonce;
+}
+
+}  // namespace
+
+namespace detail {
+
+Bytes encrypt_bytes_with_nonce(ByteView data, const Key& key, const Salt& salt, const Nonce& nonce) {
+  Bytes out;
+  seal(data, key, salt, nonce, out);
   return out;
 }
 
 }  // namespace detail
 
 Bytes encrypt_bytes(ByteView data, const Key& key, const Salt& salt) {
-  Nonce nonce;
-  fill_random(nonce);
-  return detail::encrypt_bytes_with_nonce(data, key, salt, nonce);
+  return detail::encrypt_bytes_with_nonce(data, key, salt, fresh_nonce());
 }
+
+void encrypt_into(ByteView data, const Key& key, const Salt& salt, Bytes& out) {
+  seal(data, key, salt, fresh_nonce(), out);
+}
+
+ByteView body_of(ByteView blob) { return blob.subspan(HEADER_BYTES, blob.size() - HEADER_BYTES - TAG_BYTES); }
 
 std::optional<Bytes> decrypt_bytes(ByteView blob, const Key& key) {
   if (blob.size() < HEADER_BYTES + TAG_BYTES) return std::nullopt;
-  const ByteView nonce = blob.subspan(SALT_BYTES, NONCE_BYTES);
-  const ByteView body = blob.subspan(HEADER_BYTES, blob.size() - HEADER_BYTES - TAG_BYTES);
-  Bytes tag(blob.end() - TAG_BYTES, blob.end());  // SET_TAG wants a writable pointer
-
   // One spare byte keeps data() valid for an empty body.
-  Bytes out(body.size() + 1);
-  CipherCtx ctx = new_ctx();
-  int final_len = 0;
-  const bool ok =
-      EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, NONCE_BYTES, nullptr) == 1 &&
-      EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes().data(), nonce.data()) == 1 &&
-      run_chunks(ctx.get(), body, out.data(), EVP_DecryptUpdate) &&
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TAG_BYTES, tag.data()) == 1 &&
-      EVP_DecryptFinal_ex(ctx.get(), out.data() + body.size(), &final_len) == 1;
-  if (!ok) {
-    // Unauthenticated plaintext never leaves this function.
+  Bytes out(blob.size() - HEADER_BYTES - TAG_BYTES + 1);
+  if (!open_body(blob, key, out.data())) {
+    // Unauthenticated plaintext never leaves this module.
     OPENSSL_cleanse(out.data(), out.size());
     return std::nullopt;
   }
-  out.resize(body.size());
+  out.pop_back();
   return out;
+}
+
+bool decrypt_in_place(Bytes& blob, const Key& key) {
+  if (blob.size() < HEADER_BYTES + TAG_BYTES) return false;
+  // The final call writes nothing for GCM, so the tag's place serves as the end.
+  if (open_body(blob, key, blob.data() + HEADER_BYTES)) return true;
+  OPENSSL_cleanse(blob.data() + HEADER_BYTES, blob.size() - HEADER_BYTES - TAG_BYTES);
+  return false;
+}
+
+std::filesystem::path enc_path(const std::filesystem::path& db_path) {
+  std::filesystem::path out = db_path;
+  out += ".enc";
+  return out;
+}
+
+std::optional<Salt> read_salt_from_enc(const std::filesystem::path& db_path) {
+  std::ifstream in(enc_path(db_path), std::ios::binary);
+  Salt salt;
+  if (!in.read(reinterpret_cast<char*>(salt.data()), salt.size())) return std::nullopt;
+  return salt;
 }
 
 }  // namespace quilby

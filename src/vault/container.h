@@ -34,6 +34,14 @@ Bytes encrypt_bytes(ByteView data, const Key& key, const Salt& salt);
 // caller derived `key` from it.
 std::optional<Bytes> decrypt_bytes(ByteView blob, const Key& key);
 
+// encrypt_bytes into `out`, reusing its memory.
+void encrypt_into(ByteView data, const Key& key, const Salt& salt, Bytes& out);
+// decrypt_bytes where the container lies: true when the tag authenticates, and
+// the plaintext is then body_of(blob); the body is wiped otherwise.
+bool decrypt_in_place(Bytes& blob, const Key& key);
+// The part of a container between its header and its tag.
+ByteView body_of(ByteView blob);
+
 namespace detail {
 // encrypt_bytes with a caller-chosen nonce, for fixed vectors only: a nonce
 // must never be used twice under one key.

@@ -19,9 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The read-back goes into `read_back`, which may be the memory of the blob
+// itself: the blob is not needed once it is on disk.
 struct Verification {
   const Key& key;
   ByteView expected;
+  Bytes& read_back;
 };
 
 // Called right after the failing call, before anything can change errno.
@@ -109,10 +112,10 @@ void write_all(int fd, ByteView data, const fs::path& path) {
   }
 }
 
-Bytes read_all(int fd, const fs::path& path) {
+void read_all(int fd, const fs::path& path, Bytes& out) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) fail("Could not examine", path);
-  Bytes out(static_cast<std::size_t>(st.st_size));
+  out.resize(static_cast<std::size_t>(st.st_size));
   std::size_t done = 0;
   while (done < out.size()) {
     const ssize_t n = ::pread(fd, out.data() + done, std::min<std::size_t>(out.size() - done, 1 << 30),
@@ -125,12 +128,13 @@ Bytes read_all(int fd, const fs::path& path) {
     done += static_cast<std::size_t>(n);
   }
   out.resize(done);
-  return out;
 }
 
-bool round_trips(ByteView written, const Verification& check) {
-  const std::optional<Bytes> plain = decrypt_bytes(written, check.key);
-  return plain && std::equal(plain->begin(), plain->end(), check.expected.begin(), check.expected.end());
+bool round_trips(int fd, const fs::path& path, const Verification& check) {
+  read_all(fd, path, check.read_back);
+  if (!decrypt_in_place(check.read_back, check.key)) return false;
+  const ByteView plain = body_of(check.read_back);
+  return std::equal(plain.begin(), plain.end(), check.expected.begin(), check.expected.end());
 }
 
 void sync_folder(const fs::path& folder) {
@@ -151,7 +155,7 @@ void replace_enc(const fs::path& db_path, ByteView blob, const std::optional<Ver
 
   write_all(fd.get(), blob, tmp.path());
   if (::fsync(fd.get()) != 0) fail("Could not flush", tmp.path());
-  if (check && !round_trips(read_all(fd.get(), tmp.path()), *check)) {
+  if (check && !round_trips(fd.get(), tmp.path(), *check)) {
     spdlog::error("INTEGRITY: tmp encrypted write did not round-trip for '{}' — previous snapshot left untouched",
                   db_path.filename().string());
     throw IntegrityCheckFailed();
@@ -170,7 +174,14 @@ IntegrityCheckFailed::IntegrityCheckFailed()
 void write_enc(const std::filesystem::path& db_path, ByteView blob) { replace_enc(db_path, blob, std::nullopt); }
 
 void write_enc(const std::filesystem::path& db_path, ByteView blob, const Key& key, ByteView expected) {
-  replace_enc(db_path, blob, Verification{key, expected});
+  Bytes read_back;
+  replace_enc(db_path, blob, Verification{key, expected, read_back});
+}
+
+void write_image(const std::filesystem::path& db_path, ByteView image, const Key& key, const Salt& salt,
+                 Bytes& buffer) {
+  encrypt_into(image, key, salt, buffer);
+  replace_enc(db_path, buffer, Verification{key, image, buffer});
 }
 
 }  // namespace quilby

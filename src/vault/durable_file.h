@@ -33,4 +33,11 @@ void write_enc(const std::filesystem::path& db_path, ByteView blob);
 // ERROR and throws IntegrityCheckFailed.
 void write_enc(const std::filesystem::path& db_path, ByteView blob, const Key& key, ByteView expected);
 
+// The verified write of `image` encrypted under `key` and `salt`, done in
+// `buffer` (its memory reused): on success the buffer holds the container read
+// back from the new file, opened in place, so that body_of(buffer) is a copy of
+// `image`.
+void write_image(const std::filesystem::path& db_path, ByteView image, const Key& key, const Salt& salt,
+                 Bytes& buffer);
+
 }  // namespace quilby

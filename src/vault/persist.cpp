@@ -6,6 +6,7 @@
 #include "vault/durable_file.h"
 #include "vault/encrypt_db.h"
 #include "vault/error_name.h"
+#include "vault/image_copies.h"
 #include "vault/preimage.h"
 #include "vault/sqlite_image.h"
 #include "vault/working_db.h"
@@ -25,8 +26,14 @@ void persist_active() {
   const std::string name = db_path.filename().string();
   switch (db_mode()) {
     case DbMode::memory: {
-      const Bytes image = serialize_conn(mem_conn());
-      write_enc(db_path, encrypt_bytes(image, db_key(), db_salt()), db_key(), image);
+      // Read in place: nothing changes the connection while DB_LOCK is held.
+      const std::optional<ByteView> live = live_image(mem_conn());
+      const Bytes serialized = live ? Bytes() : serialize_conn(mem_conn());
+      const ByteView image = live ? *live : ByteView(serialized);
+      Bytes buffer = take_spare_buffer();
+      write_image(db_path, image, db_key(), db_salt(), buffer);
+      // The buffer now holds the image as read back: the next request's preimage.
+      keep_image_copy(ImageCopy{std::move(buffer), HEADER_BYTES, image.size()});
       log()->info("Persisted '{}' (memory mode, {} bytes) — round-trip verified", name, image.size());
       break;
     }

@@ -8,6 +8,7 @@
 #include "books/schema.h"
 #include "shell/log.h"
 #include "vault/error_name.h"
+#include "vault/image_copies.h"
 #include "vault/sqlite_image.h"
 #include "vault/working_db.h"
 
@@ -22,7 +23,7 @@ constexpr std::string_view MEMORY_MARK = "memory:";
 
 struct MemoryPreimage {
   std::string mark;
-  Bytes image;
+  ImageCopy copy;
 };
 
 std::optional<MemoryPreimage> slot;
@@ -54,6 +55,13 @@ fs::path copy_of_working_file(const fs::path& working) {
   }
 }
 
+ImageCopy copy_of_mem_conn() {
+  if (const std::optional<ByteView> live = live_image(mem_conn())) return take_image_copy(*live);
+  Bytes image = serialize_conn(mem_conn());
+  const std::size_t size = image.size();
+  return ImageCopy{std::move(image), 0, size};
+}
+
 }  // namespace
 
 void capture_preimage(RequestContext& context) {
@@ -61,7 +69,7 @@ void capture_preimage(RequestContext& context) {
   switch (db_mode()) {
     case DbMode::memory: {
       std::string mark = std::string(MEMORY_MARK) + std::to_string(++serial);
-      slot = MemoryPreimage{mark, serialize_conn(mem_conn())};
+      slot = MemoryPreimage{mark, copy_of_mem_conn()};
       context.preimage_path = std::move(mark);
       break;
     }
@@ -81,8 +89,10 @@ bool restore_preimage(RequestContext& context) {
   try {
     if (is_memory_mark(path)) {
       if (!slot || slot->mark != path || db_mode() != DbMode::memory) return false;
-      deserialize_into(mem_conn(), slot->image);
+      deserialize_into(mem_conn(), slot->copy.image());
       configure_connection(mem_conn());
+      keep_image_copy(std::move(slot->copy));
+      slot.reset();
       return true;
     }
     if (path.empty() || db_mode() != DbMode::file) return false;
@@ -100,7 +110,10 @@ bool restore_preimage(RequestContext& context) {
 void drop_preimage(RequestContext& context) noexcept {
   std::string& path = context.preimage_path;
   if (is_memory_mark(path)) {
-    if (slot && slot->mark == path) slot.reset();
+    if (slot && slot->mark == path) {
+      give_spare_buffer(std::move(slot->copy.buffer));
+      slot.reset();
+    }
   } else if (!path.empty()) {
     std::error_code ec;
     fs::remove(path, ec);

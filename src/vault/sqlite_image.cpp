@@ -14,7 +14,15 @@ struct SqliteFree {
 
 }  // namespace
 
+std::optional<ByteView> live_image(SQLite::Database& db) {
+  sqlite3_int64 size = 0;
+  const unsigned char* data = sqlite3_serialize(db.getHandle(), "main", &size, SQLITE_SERIALIZE_NOCOPY);
+  if (!data || size < 0) return std::nullopt;
+  return ByteView(data, static_cast<std::size_t>(size));
+}
+
 Bytes serialize_conn(SQLite::Database& db) {
+  if (const std::optional<ByteView> live = live_image(db)) return Bytes(live->begin(), live->end());
   sqlite3_int64 size = 0;
   const std::unique_ptr<unsigned char, SqliteFree> image(sqlite3_serialize(db.getHandle(), "main", &size, 0));
   if (!image) {

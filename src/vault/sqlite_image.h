@@ -5,6 +5,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <optional>
+
 #include "vault/bytes.h"
 
 namespace quilby {
@@ -12,6 +14,11 @@ namespace quilby {
 // The image of `db`'s main schema, as the bytes of a database file would be.
 // Throws SQLite::Exception when SQLite cannot produce it.
 Bytes serialize_conn(SQLite::Database& db);
+
+// The content of `db`'s main schema where SQLite holds it in memory (a loaded
+// image), without copying; nothing for a database of another kind. Valid until
+// the connection next changes.
+std::optional<ByteView> live_image(SQLite::Database& db);
 
 // Replaces the whole content of `db`'s main schema with a writable in-memory
 // copy of `image`; an empty image gives an empty database, and the image of a

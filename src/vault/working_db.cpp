@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "books/schema.h"
+#include "vault/image_copies.h"
 #include "vault/sqlite_image.h"
 
 namespace quilby {
@@ -93,13 +94,22 @@ SQLite::Database& mem_conn() {
 
 std::unique_ptr<SQLite::Database> new_mem_conn(std::optional<ByteView> image) {
   auto conn = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-  if (image && !image->empty()) deserialize_into(*conn, *image);
+  // Even an empty database is loaded as an image, so that its content can
+  // always be read in place (live_image).
+  deserialize_into(*conn, image.value_or(ByteView{}));
   configure_connection(*conn);
   return conn;
 }
 
-void set_mem_conn(std::unique_ptr<SQLite::Database> conn) { state().mem = std::move(conn); }
-void close_mem() { state().mem.reset(); }
+void set_mem_conn(std::unique_ptr<SQLite::Database> conn) {
+  forget_image_copies();
+  state().mem = std::move(conn);
+}
+
+void close_mem() {
+  forget_image_copies();
+  state().mem.reset();
+}
 
 std::unique_ptr<SQLite::Database> open_db_file(const std::filesystem::path& path, bool create) {
   auto conn = std::make_unique<SQLite::Database>(

@@ -12,6 +12,7 @@
 #include "vault/active_company.h"
 #include "vault/container.h"
 #include "vault/durable_file.h"
+#include "vault/get_db.h"
 #include "vault/key_derivation.h"
 #include "vault/lock.h"
 #include "vault/persist.h"
@@ -234,6 +235,28 @@ TEST_F(CompanyApiTest, SnapshotFailureAnswers500RollsBackAndKeepsTheOldFile) {
   ASSERT_TRUE(lock_all());
   ASSERT_EQ(browser.post_form("/unlock/full_disk", {{"password", PASSWORD}}).status, 302);
   EXPECT_EQ(test::probe_rows(), (std::vector<std::string>{"before", "after"}));
+}
+
+// The preimage must be the state just before the request, even when the
+// books changed since their last snapshot without a writing request.
+TEST_F(CompanyApiTest, SnapshotFailureRollsBackToTheStateJustBeforeTheRequest) {
+  Client browser = app_.client();
+  ASSERT_EQ(app_.create(browser, "Between").status, 302);
+  ASSERT_EQ(browser.post("/api/probe/rows", {{"text", "snapshot"}}).status, 200);
+  get_db([](SQLite::Database& db) { db.exec("INSERT INTO probe_rows (text) VALUES ('since the snapshot')"); });
+  const auto old_size = fs::file_size(app_.data_dir() / "between.db.enc");
+  Reply failed;
+  {
+    test::FileSizeLimit limit(old_size + 1024);
+    failed = browser.post("/api/probe/rows", {{"text", std::string(64 * 1024, 'x')}});
+  }
+  ASSERT_EQ(failed.status, 500) << describe(failed);
+  EXPECT_EQ(test::probe_rows(), (std::vector<std::string>{"snapshot", "since the snapshot"}));
+
+  for (const char* text : {"one", "two"}) ASSERT_EQ(browser.post("/api/probe/rows", {{"text", text}}).status, 200);
+  ASSERT_TRUE(lock_all());
+  ASSERT_EQ(browser.post_form("/unlock/between", {{"password", PASSWORD}}).status, 302);
+  EXPECT_EQ(test::probe_rows(), (std::vector<std::string>{"snapshot", "since the snapshot", "one", "two"}));
 }
 
 TEST_F(CompanyApiTest, LockFailureIsReportedAndTheCompanyStaysUsable) {

@@ -95,6 +95,20 @@ TEST(Container, AnyFlippedByteOfNonceCiphertextOrTagFails) {
   }
 }
 
+TEST(Container, OpenedInPlaceOnlyWhenItAuthenticates) {
+  const Key key = fixed_key(7);
+  const Bytes plain = test::bytes_of("deposit held for unit 2");
+  Bytes blob;
+  encrypt_into(plain, key, new_salt(), blob);
+  Bytes tampered = blob;
+  tampered.back() ^= 0x01;
+
+  ASSERT_TRUE(decrypt_in_place(blob, key));
+  EXPECT_EQ(to_hex(body_of(blob)), to_hex(plain));
+  EXPECT_FALSE(decrypt_in_place(tampered, key));
+  EXPECT_EQ(to_hex(body_of(tampered)), to_hex(Bytes(plain.size(), 0))) << "unauthenticated plaintext is wiped";
+}
+
 TEST(Container, SaltFieldIsNotReadWhenDecrypting) {
   const Key key = fixed_key(3);
   Bytes blob = encrypt_bytes(test::bytes_of("ledger"), key, new_salt());

@@ -61,6 +61,19 @@ TEST(WriteEnc, VerifiedWriteReplacesTheFileAndLeavesNoTemporary) {
   EXPECT_EQ(fs::status(enc_path(f.db)).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
+TEST(WriteEnc, ImageWrittenInAReusedBufferLeavesItHoldingTheImageReadBack) {
+  Fixture f;
+  Bytes buffer(3 * f.image.size(), 0xEE);  // what a larger image left behind
+  for (const Bytes& image : {f.image, test::bytes_of("a shorter one"), Bytes(5000, 0x42)}) {
+    write_image(f.db, image, f.key, f.salt, buffer);
+    EXPECT_EQ(to_hex(body_of(buffer)), to_hex(image));
+    const std::optional<Bytes> on_disk = decrypt_bytes(test::read_file(enc_path(f.db)), f.key);
+    ASSERT_TRUE(on_disk.has_value());
+    EXPECT_EQ(to_hex(*on_disk), to_hex(image));
+  }
+  EXPECT_EQ(f.dir.listing(), std::vector<std::string>{"accounting.db.enc"});
+}
+
 TEST(WriteEnc, ReadBackThatDoesNotRoundTripKeepsThePreviousFile) {
   struct Case {
     const char* name;
