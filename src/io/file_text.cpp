@@ -6,6 +6,7 @@
 
 #include "io/import_row.h"
 #include "shell/refusal.h"
+#include "shell/text.h"
 
 namespace quilby::detail {
 namespace {
@@ -59,17 +60,7 @@ std::string from_cp1252(std::string_view s) {
   out.reserve(s.size() + s.size() / 4);
   for (char ch : s) {
     const auto c = static_cast<unsigned char>(ch);
-    const std::uint32_t cp = (c >= 0x80 && c < 0xA0) ? kCp1252High[c - 0x80] : c;
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    append_utf8(out, (c >= 0x80 && c < 0xA0) ? kCp1252High[c - 0x80] : c);
   }
   return out;
 }

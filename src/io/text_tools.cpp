@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "shell/text.h"
+
 namespace quilby::detail {
 namespace {
 
@@ -28,19 +30,6 @@ std::size_t blank_before(std::string_view s, std::size_t end) {
   for (std::size_t len = 1; len <= 3 && len <= end; ++len)
     if (blank_at(s, end - len) == len) return len;
   return 0;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 std::uint32_t lower_code_point(std::uint32_t cp) {

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -70,18 +69,6 @@ class TempFile {
   bool committed_ = false;
 };
 
-std::string random_suffix() {
-  std::array<std::uint8_t, 6> raw;
-  fill_random(raw);
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string out;
-  for (std::uint8_t b : raw) {
-    out += HEX[b >> 4];
-    out += HEX[b & 0xF];
-  }
-  return out;
-}
-
 fs::path folder_of(const fs::path& file) {
   return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
@@ -94,7 +81,7 @@ struct CreatedTemp {
 // Opens a new, uniquely named temporary file beside `target`.
 CreatedTemp create_temp(const fs::path& target) {
   for (;;) {
-    fs::path tmp = folder_of(target) / (target.filename().string() + "." + random_suffix() + ".tmp");
+    fs::path tmp = folder_of(target) / (target.filename().string() + "." + random_hex(6) + ".tmp");
     const int fd = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) return {std::move(tmp), fd};
     if (errno != EEXIST) fail("Could not create", tmp);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <stdexcept>
+#include <vector>
 
 namespace quilby {
 
@@ -35,6 +36,18 @@ void fill_random(std::span<std::uint8_t> out) {
     }
     out = out.subspan(chunk);
   }
+}
+
+std::string random_hex(std::size_t bytes) {
+  std::vector<std::uint8_t> raw(bytes);
+  fill_random(raw);
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string out;
+  for (std::uint8_t b : raw) {
+    out += HEX[b >> 4];
+    out += HEX[b & 0xF];
+  }
+  return out;
 }
 
 Salt new_salt() {

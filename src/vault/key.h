@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace quilby {
 
@@ -36,6 +37,8 @@ class Key {
 // Fills `out` from the secure random source; throws std::runtime_error when it
 // cannot.
 void fill_random(std::span<std::uint8_t> out);
+// `bytes` random bytes as lower-case hex, for unique file names.
+std::string random_hex(std::size_t bytes);
 
 // A fresh salt for a newly set password.
 Salt new_salt();

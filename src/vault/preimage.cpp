@@ -9,6 +9,7 @@
 #include "shell/log.h"
 #include "vault/error_name.h"
 #include "vault/image_copies.h"
+#include "vault/key.h"
 #include "vault/sqlite_image.h"
 #include "vault/working_db.h"
 
@@ -30,18 +31,6 @@ std::optional<MemoryPreimage> slot;
 std::atomic<std::uint64_t> serial{0};
 
 bool is_memory_mark(const std::string& path) { return path.starts_with(MEMORY_MARK); }
-
-std::string random_hex(std::size_t bytes) {
-  Bytes raw(bytes);
-  fill_random(raw);
-  static constexpr char HEX[] = "0123456789abcdef";
-  std::string out;
-  for (std::uint8_t b : raw) {
-    out += HEX[b >> 4];
-    out += HEX[b & 0xF];
-  }
-  return out;
-}
 
 fs::path copy_of_working_file(const fs::path& working) {
   const fs::path folder = working.has_parent_path() ? working.parent_path() : fs::path(".");

@@ -9,6 +9,7 @@
 #include <wctype.h>
 
 #include "shell/base_dir.h"
+#include "shell/text.h"
 #include "vault/container.h"
 #include "vault/synced_file.h"
 
@@ -46,24 +47,6 @@ Decoded decode_at(const std::string& text, std::size_t at) {
     code = (code << 6) | (byte(at + i) & 0x3F);
   }
   return {code, length, true};
-}
-
-void append_utf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 // Applies `map` to every character; bytes that are not UTF-8 go to `invalid`.
