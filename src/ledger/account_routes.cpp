@@ -5,6 +5,7 @@
 #include "books/money.h"
 #include "ledger/accounts.h"
 #include "ledger/json_body.h"
+#include "ledger/value_text.h"
 #include "reports/schedule_e_lines.h"
 #include "shell/refusal.h"
 #include "vault/get_db.h"
@@ -12,14 +13,6 @@
 namespace quilby {
 
 namespace {
-
-// Text fields: absent and null read as "".
-std::string text_field(const Json& body, const char* key, const char* wrong_type) {
-  auto it = body.find(key);
-  if (it == body.end() || it->is_null()) return {};
-  if (!it->is_string()) throw bad_request(wrong_type);
-  return it->get<std::string>();
-}
 
 // The code may come as a number, kept in the form the client wrote it.
 std::string code_field(const Json& body) {

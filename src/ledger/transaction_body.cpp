@@ -13,14 +13,6 @@ namespace quilby {
 
 namespace {
 
-// Absent and null read as ''; any other non-text value is refused.
-std::string text_field(const Json& body, const char* key, const char* wrong_type) {
-  auto it = body.find(key);
-  if (it == body.end() || it->is_null()) return {};
-  if (!it->is_string()) throw bad_request(wrong_type);
-  return it->get<std::string>();
-}
-
 // Whole numbers may come as integers, integral numbers or texts of digits.
 std::optional<std::int64_t> whole_number(const Json& value) {
   if (value.is_number_integer()) {

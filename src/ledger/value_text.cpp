@@ -1,5 +1,7 @@
 #include "ledger/value_text.h"
 
+#include "shell/refusal.h"
+
 namespace quilby {
 
 std::string_view trimmed(std::string_view text) {
@@ -17,5 +19,12 @@ Json column_json(const SQLite::Column& column) {
 }
 
 std::string column_text(const SQLite::Column& column) { return column.isNull() ? std::string() : column.getString(); }
+
+std::string text_field(const Json& body, const char* key, const char* wrong_type) {
+  auto it = body.find(key);
+  if (it == body.end() || it->is_null()) return {};
+  if (!it->is_string()) throw bad_request(wrong_type);
+  return it->get<std::string>();
+}
 
 }  // namespace quilby

@@ -1,6 +1,6 @@
 #pragma once
-// Small readers shared by the journal files: trimming request text and taking
-// SQLite column values as JSON or text. Pure functions, safe from any thread.
+// Small readers shared by the journal files: trimming request text, reading
+// text fields of a body and taking SQLite column values as JSON or text. Pure functions, safe from any thread.
 
 #include <string>
 #include <string_view>
@@ -19,5 +19,9 @@ Json column_json(const SQLite::Column& column);
 
 // NULL as ''.
 std::string column_text(const SQLite::Column& column);
+
+// A text field of a request body: absent and null read as ''; any other
+// non-text value is refused with `wrong_type`.
+std::string text_field(const Json& body, const char* key, const char* wrong_type);
 
 }  // namespace quilby

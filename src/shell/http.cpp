@@ -18,6 +18,14 @@ std::optional<std::string> first_value(const std::multimap<std::string, std::str
   return it->second;
 }
 
+Answer with_body(std::string body, int status, const char* content_type) {
+  Answer a;
+  a.status = status;
+  a.body = std::move(body);
+  a.content_type = content_type;
+  return a;
+}
+
 }  // namespace
 
 Json Request::json() const {
@@ -61,27 +69,15 @@ std::int64_t Request::int_param(const std::string& name) const {
 }
 
 Answer Answer::json(const Json& value, int status) {
-  Answer a;
-  a.status = status;
-  a.body = value.dump(-1, ' ', false, Json::error_handler_t::replace);
-  a.content_type = "application/json";
-  return a;
+  return with_body(value.dump(-1, ' ', false, Json::error_handler_t::replace), status, "application/json");
 }
 
 Answer Answer::text(std::string body, int status) {
-  Answer a;
-  a.status = status;
-  a.body = std::move(body);
-  a.content_type = "text/plain; charset=utf-8";
-  return a;
+  return with_body(std::move(body), status, "text/plain; charset=utf-8");
 }
 
 Answer Answer::html(std::string body, int status) {
-  Answer a;
-  a.status = status;
-  a.body = std::move(body);
-  a.content_type = "text/html; charset=utf-8";
-  return a;
+  return with_body(std::move(body), status, "text/html; charset=utf-8");
 }
 
 Answer Answer::redirect(const std::string& location) {
