@@ -74,6 +74,18 @@ std::string read_template(const std::string& name) {
   return text.str();
 }
 
+// Every "_<name>.html" of the templates folder, offered to the pages as the
+// partial {{> <name>}}.
+void add_partials(mustache::data& data) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(share_folder / "templates", ec)) {
+    const std::string file = entry.path().filename().string();
+    if (!file.starts_with("_") || !file.ends_with(".html")) continue;
+    const std::string name = file.substr(1, file.size() - 1 - std::string_view(".html").size());
+    data.set(name, mustache::partial{[file] { return read_template(file); }});
+  }
+}
+
 }  // namespace
 
 void set_share_dir(const std::filesystem::path& dir) { share_folder = dir; }
@@ -84,6 +96,7 @@ std::string render_template(const std::string& name, const Json& values) {
   mustache::mustache page{read_template(name)};
   if (!page.is_valid()) throw std::runtime_error("template " + name + ": " + page.error_message());
   mustache::data data = to_data(values.is_object() ? values : Json::object());
+  add_partials(data);
   const std::string format = pipeline_hooks().active_date_format();
   data.set("company_date_format", format);
   // {{#fmt_date}}{{some_date}}{{/fmt_date}} shows an ISO date in the company's format.

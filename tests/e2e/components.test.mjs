@@ -2,8 +2,8 @@
 // the files the server serves.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { after, before, describe, test } from 'node:test';
-import { openBrowser, screenshot, startQuilby } from './harness.mjs';
+import { describe, test } from 'node:test';
+import { screenshot, withQuilbyAndBrowser } from './harness.mjs';
 
 const PLAYGROUND = readFileSync(new URL('./playground.html', import.meta.url), 'utf8');
 
@@ -12,16 +12,7 @@ describe('shared components', () => {
   let browser;
   let page;
 
-  before(async () => {
-    server = await startQuilby();
-    browser = await openBrowser();
-    page = browser.page;
-  });
-
-  after(async () => {
-    if (browser) await browser.close();
-    if (server) await server.stop();
-  });
+  withQuilbyAndBrowser((started) => ({ server, browser, page } = started));
 
   async function fresh() {
     await page.goto(`${server.url}/api/version`); // any page of the server's origin

@@ -5,6 +5,7 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync, chmodSync } 
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
+import { after, before } from 'node:test';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
@@ -135,6 +136,22 @@ function watch(page, problems) {
   });
   page.on('response', (res) => {
     if (res.status() >= 400) problems.responses.push({ status: res.status(), url: new URL(res.url()).pathname });
+  });
+}
+
+// Gives the enclosing suite a server and a browser: started before its first
+// test and handed to `started`, both stopped after its last.
+export function withQuilbyAndBrowser(started) {
+  let server;
+  let browser;
+  before(async () => {
+    server = await startQuilby();
+    browser = await openBrowser();
+    started({ server, browser, page: browser.page });
+  });
+  after(async () => {
+    if (browser) await browser.close();
+    if (server) await server.stop();
   });
 }
 

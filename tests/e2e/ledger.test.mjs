@@ -4,8 +4,8 @@
 // and the statements, edit one, close the books and meet the refusal,
 // change the password, lock and unlock, and finally reset the books.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { PASSWORD, openBrowser, screenshot, startQuilby } from './harness.mjs';
+import { describe, test } from 'node:test';
+import { PASSWORD, screenshot, withQuilbyAndBrowser } from './harness.mjs';
 
 const COMPANY = 'Elm Street Rentals';
 const NEW_PASSWORD = 'staple battery horse';
@@ -16,16 +16,7 @@ describe('the ledger screens, walked as a new user', () => {
   let browser;
   let page;
 
-  before(async () => {
-    server = await startQuilby();
-    browser = await openBrowser();
-    page = browser.page;
-  });
-
-  after(async () => {
-    if (browser) await browser.close();
-    if (server) await server.stop();
-  });
+  withQuilbyAndBrowser((started) => ({ server, browser, page } = started));
 
   const main = () => page.locator('#main');
   const dialog = (name) => page.getByRole('dialog', { name });

@@ -2,8 +2,8 @@
 // company picker before any books are open, the application once they are,
 // the API client's handling of refusals and redirects, and Close Quilby.
 import assert from 'node:assert/strict';
-import { after, before, describe, test } from 'node:test';
-import { openBrowser, screenshot, startQuilby, unlock } from './harness.mjs';
+import { describe, test } from 'node:test';
+import { screenshot, unlock, withQuilbyAndBrowser } from './harness.mjs';
 
 const SECTIONS = ['Dashboard', 'Journal', 'Accounts', 'Payees', 'Properties', 'Reports', 'Settings'];
 const NO_UNLOCK = 'the server offers no unlock page yet';
@@ -14,16 +14,7 @@ describe('application shell', () => {
   let page;
   let unlocked = false;
 
-  before(async () => {
-    server = await startQuilby();
-    browser = await openBrowser();
-    page = browser.page;
-  });
-
-  after(async () => {
-    if (browser) await browser.close();
-    if (server) await server.stop();
-  });
+  withQuilbyAndBrowser((started) => ({ server, browser, page } = started));
 
   // Failed static files and script errors are faults; API routes that do not
   // exist yet are reported only.
