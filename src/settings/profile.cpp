@@ -11,6 +11,7 @@
 #include "settings/logo_data.h"
 #include "shell/log.h"
 #include "shell/refusal.h"
+#include "shell/request_context.h"
 #include "shell/text.h"
 #include "vault/error_name.h"
 #include "vault/registry.h"
@@ -164,6 +165,10 @@ ProfileSaved save_profile_change(SQLite::Database& db, const ProfileChange& chan
       }
     }
     throw;
+  }
+  if (RequestContext* request = current_request(); request && saved.renamed_from) {
+    request->undo_outside_db.push_back(
+        [company_id, name = *saved.renamed_from] { rename_company(company_id, name); });
   }
   return saved;
 }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quilby {
 
@@ -30,6 +32,9 @@ struct RequestContext {
   bool db_mutated = false;
   bool persist_done = false;
   std::string preimage_path;
+  // Put back what the request changed outside the database (the registry)
+  // when its database changes are rolled back; run newest first.
+  std::vector<std::function<void()>> undo_outside_db;
 };
 
 // The context of the request this thread is serving, or null outside one.

@@ -12,6 +12,23 @@
 #include "vault/working_db.h"
 
 namespace quilby {
+namespace {
+
+// The database changes of the request are undone: so is what it did outside.
+bool roll_back(RequestContext& context) {
+  const bool restored = restore_preimage(context);
+  for (auto undo = context.undo_outside_db.rbegin(); undo != context.undo_outside_db.rend(); ++undo) {
+    try {
+      (*undo)();
+    } catch (const std::exception& error) {
+      log()->critical("Could not undo a change made outside the database: {}", error.what());
+    }
+  }
+  context.undo_outside_db.clear();
+  return restored;
+}
+
+}  // namespace
 
 std::recursive_mutex& PERSIST_LOCK() {
   static std::recursive_mutex lock;
@@ -53,7 +70,7 @@ std::optional<Answer> persist_after_request(RequestContext& context, const Answe
   }
   if (answer.status >= 400) {
     // The request failed after it had written: what it committed goes too.
-    restore_preimage(context);
+    roll_back(context);
     return std::nullopt;
   }
   try {
@@ -64,7 +81,7 @@ std::optional<Answer> persist_after_request(RequestContext& context, const Answe
     log()->error("COULD NOT PERSIST DB after {} {} (endpoint={}): {}\n{}: {}", request ? request->method : "",
                  request ? request->path : "", request ? request->endpoint : "", error.what(), error_name(error),
                  error.what());
-    const bool rolled_back = restore_preimage(context);
+    const bool rolled_back = roll_back(context);
     const std::string message = std::string(rolled_back ? ROLLED_BACK_MESSAGE : ROLLBACK_FAILED_MESSAGE) + "(" +
                                 error_name(error) + ": " + error.what() + ")";
     return Answer::json(Json{{"error", message}}, 500);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../vault/storage_faults.h"
+#include "storage_faults.h"
 #include "shell/db_lock.h"
 #include "test_app.h"
 #include "vault/active_company.h"

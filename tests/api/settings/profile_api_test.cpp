@@ -6,8 +6,10 @@
 #include <string>
 
 #include "shell/pages.h"
+#include "storage_faults.h"
 #include "test_app.h"
 #include "vault/active_company.h"
+#include "vault/persist.h"
 #include "vault/registry.h"
 
 namespace quilby::test {
@@ -108,6 +110,23 @@ TEST_F(ProfileApiTest, RegistryWriteFailureSavesNothing) {
   EXPECT_EQ(retry.json(), (Json{{"success", true}, {"name", "Acme Holdings"}, {"renamed_from", "Acme Rentals"}}));
   EXPECT_EQ(registry_name(), "Acme Holdings");
   EXPECT_EQ(client->get("/api/company/profile").json().value("company_name", ""), "Acme Holdings");
+}
+
+TEST_F(ProfileApiTest, RenameWhoseSnapshotFailsKeepsTheOldNameInTheRegistry) {
+  set_name("Acme Rentals");
+  const Json before = client->get("/api/company/profile").json();
+  const std::string db = company_by_id(acme_id).value_or(Json::object()).value("db", "");
+  const auto enc_size = std::filesystem::file_size(app->data_dir() / (db + ".enc"));
+  Reply reply;
+  {
+    FileSizeLimit limit(enc_size + 1024);
+    reply = client->put("/api/company/profile",
+                        {{"company_name", "Acme Holdings"}, {"address1", std::string(64 * 1024, 'x')}});
+  }
+  EXPECT_EQ(reply.status, 500) << reply.body;
+  EXPECT_TRUE(reply.json().value("error", "").starts_with(ROLLED_BACK_MESSAGE)) << reply.body;
+  EXPECT_EQ(registry_name(), "Acme Rentals");
+  EXPECT_EQ(client->get("/api/company/profile").json(), before);
 }
 
 TEST_F(ProfileApiTest, PagesShowDatesInTheCompanyFormat) {
