@@ -176,6 +176,7 @@ GeneratedCompany generate_company(SQLite::Database& db, std::int64_t entries, co
   const std::int64_t span = (last - first).count() + 1;
   GeneratedCompany company;
   company.checking_id = chart.checking;
+  company.quiet_id = chart.late_fees;
   company.properties.assign(PROPERTIES.begin(), PROPERTIES.end());
   company.first_date = iso(first);
   company.last_date = last_date;

@@ -18,6 +18,7 @@ struct GeneratedCompany {
   std::int64_t entries = 0;
   std::int64_t lines = 0;
   std::int64_t checking_id = 0;  // the busiest bank account
+  std::int64_t quiet_id = 0;     // an income account with a few lines a month
   std::vector<std::string> properties;
   std::string first_date;
   std::string last_date;

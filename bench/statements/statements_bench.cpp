@@ -1,6 +1,7 @@
-// Times each statement and the dashboard on generated companies of 10,000 and
-// 100,000 entries, and, when the ledger command is installed, its balance
-// report over the same books written as a journal. Prints figures; asserts nothing.
+// Times each statement and the dashboard, as their routes run them, on
+// generated companies of 10,000 and 100,000 entries and, when the ledger
+// command is installed, its balance report over the same books written as a
+// journal. Prints figures and what misses the target; asserts nothing.
 
 #include <algorithm>
 #include <chrono>
@@ -8,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,10 +19,12 @@
 #include "books/dates.h"
 #include "books/schema.h"
 #include "company_generator.h"
+#include "shell/http.h"
 #include "statements/account_detail.h"
 #include "statements/balance_sheet.h"
 #include "statements/dashboard.h"
 #include "statements/profit_loss.h"
+#include "vault/working_db.h"
 
 namespace {
 
@@ -32,7 +37,7 @@ double elapsed_ms(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Median of the runs; each run builds the answer's JSON, as the route does.
+// Median of the runs; each run builds and writes the answer as the route does.
 double median_ms(int runs, const std::function<void()>& run) {
   std::vector<double> ms;
   for (int i = 0; i < runs; ++i) {
@@ -46,21 +51,23 @@ double median_ms(int runs, const std::function<void()>& run) {
 
 bool ledger_installed() { return std::system("command -v ledger > /dev/null 2>&1") == 0; }
 
-// An index the schema does not have yet: per-account sums read from it alone.
-constexpr char AMOUNTS_INDEX[] =
-    "CREATE INDEX IF NOT EXISTS idx_tl_acct_amounts ON transaction_lines(account_id, debit, credit)";
+// The bar, set for the larger company: each statement at least this many
+// times faster than ledger's balance report over the same books.
+constexpr double TARGET_RATIO = 20;
+constexpr std::int64_t TARGET_ENTRIES = 100000;
 
 struct Timing {
   std::string what;
   std::function<Json()> statement;
   double ms = 0;
-  double indexed_ms = 0;
   std::size_t bytes = 0;
 };
 
 void bench_company(std::int64_t entries, bool with_ledger) {
-  SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-  quilby::configure_connection(db);
+  // The server's working database: an in-memory image made by new_mem_conn,
+  // into which every entry was posted.
+  const std::unique_ptr<SQLite::Database> connection = quilby::new_mem_conn(std::nullopt);
+  SQLite::Database& db = *connection;
   quilby::init_db(db);
   const std::string today = quilby::today_iso();
   const std::string year_start = today.substr(0, 4) + "-01-01";
@@ -72,36 +79,34 @@ void bench_company(std::int64_t entries, bool with_ledger) {
               static_cast<long long>(company.lines), company.first_date.c_str(), company.last_date.c_str(),
               elapsed_ms(start));
 
-  const auto time_all = [&](std::vector<Timing>& timings, double Timing::*into) {
-    for (Timing& t : timings) {
-      t.*into = median_ms(RUNS, [&] {
-        SQLite::Transaction read(db);  // one transaction per request, as the server takes it
-        t.bytes = t.statement().dump().size();
-      });
-    }
-  };
   const std::string& property = company.properties.front();
+  const auto detail = [&](std::int64_t account, quilby::EntryFilter period) {
+    return quilby::account_detail_json(quilby::account_detail(db, account, period));
+  };
   std::vector<Timing> timings = {
-      {"profit and loss, this year",
+      {"profit and loss, this year (default)",
        [&] { return quilby::profit_loss_json(quilby::profit_loss(db, {year_start, today, ""})); }},
       {"profit and loss, whole history",
        [&] { return quilby::profit_loss_json(quilby::profit_loss(db, {"", today, ""})); }},
       {"profit and loss, this year, one property",
        [&] { return quilby::profit_loss_json(quilby::profit_loss(db, {year_start, today, property})); }},
-      {"balance sheet, today", [&] { return quilby::balance_sheet_json(quilby::balance_sheet(db, today)); }},
+      {"profit and loss, whole history, one property",
+       [&] { return quilby::profit_loss_json(quilby::profit_loss(db, {"", today, property})); }},
+      {"balance sheet, today (default)", [&] { return quilby::balance_sheet_json(quilby::balance_sheet(db, today)); }},
       {"balance sheet, middle of the history",
        [&] { return quilby::balance_sheet_json(quilby::balance_sheet(db, middle)); }},
-      {"account detail, checking, this year",
-       [&] {
-         return quilby::account_detail_json(quilby::account_detail(db, company.checking_id, {year_start, today, ""}));
-       }},
-      {"account detail, checking, whole history",
-       [&] { return quilby::account_detail_json(quilby::account_detail(db, company.checking_id, {"", today, ""})); }},
+      {"account detail, checking, this year (default)",
+       [&] { return detail(company.checking_id, {year_start, today, ""}); }},
+      {"account detail, checking, whole history", [&] { return detail(company.checking_id, {"", today, ""}); }},
+      {"account detail, quiet account, whole history", [&] { return detail(company.quiet_id, {"", today, ""}); }},
       {"dashboard", [&] { return quilby::dashboard_json(quilby::dashboard(db, std::nullopt, today)); }},
   };
-  time_all(timings, &Timing::ms);
-  db.exec(AMOUNTS_INDEX);
-  time_all(timings, &Timing::indexed_ms);
+  for (Timing& t : timings) {
+    t.ms = median_ms(RUNS, [&] {
+      SQLite::Transaction read(db);  // one transaction per request, as the server takes it
+      t.bytes = quilby::Answer::json(t.statement()).body.size();
+    });
+  }
 
   double ledger_ms = 0;
   if (with_ledger) {
@@ -121,13 +126,21 @@ void bench_company(std::int64_t entries, bool with_ledger) {
     }
   }
 
-  std::printf("  %-44s %12s %12s %10s\n", "", "schema", "+amounts idx", "JSON bytes");
+  const bool targeted = entries == TARGET_ENTRIES;
+  std::printf("  %-48s %12s %11s\n", "", "request", "JSON bytes");
   for (const Timing& t : timings) {
-    std::printf("  %-44s %9.2f ms %9.2f ms %10zu", t.what.c_str(), t.ms, t.indexed_ms, t.bytes);
-    if (ledger_ms > 0) std::printf("   ledger balance is %.0fx / %.0fx slower", ledger_ms / t.ms, ledger_ms / t.indexed_ms);
+    std::printf("  %-48s %9.2f ms %11zu", t.what.c_str(), t.ms, t.bytes);
+    if (ledger_ms > 0) {
+      const double ratio = ledger_ms / t.ms;
+      std::printf("   %5.1fx faster than ledger%s", ratio, targeted && ratio < TARGET_RATIO ? "  OVER TARGET" : "");
+    }
     std::printf("\n");
   }
-  if (ledger_ms > 0) std::printf("  %-44s %9.2f ms\n", "ledger -f journal balance", ledger_ms);
+  if (ledger_ms > 0) {
+    std::printf("  %-48s %9.2f ms", "ledger -f journal balance", ledger_ms);
+    if (targeted) std::printf("   (target: %.0fx, %.1f ms or less)", TARGET_RATIO, ledger_ms / TARGET_RATIO);
+    std::printf("\n");
+  }
 }
 
 }  // namespace

@@ -130,8 +130,10 @@ constexpr const char* kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_tl_txn ON transaction_lines(transaction_id)",
     "CREATE INDEX IF NOT EXISTS idx_tl_acct ON transaction_lines(account_id)",
     "CREATE INDEX IF NOT EXISTS idx_tl_recon ON transaction_lines(reconciliation_id)",
-    // Covers the per-account sums of the statements, which then read no table rows.
-    "CREATE INDEX IF NOT EXISTS idx_tl_acct_amounts ON transaction_lines(account_id, debit, credit)",
+    // Covers the per-account sums of the statements, which then read no table
+    // rows; by entry id too, so that a run of entries is summed without a join.
+    "CREATE INDEX IF NOT EXISTS idx_tl_acct_txn_amounts "
+    "ON transaction_lines(account_id, transaction_id, debit, credit)",
     "CREATE INDEX IF NOT EXISTS idx_t_date ON transactions(date)",
     "CREATE INDEX IF NOT EXISTS idx_t_prop ON transactions(property_tag)",
     "CREATE INDEX IF NOT EXISTS idx_t_batch ON transactions(batch_id)",

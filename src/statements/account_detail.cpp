@@ -1,5 +1,7 @@
 #include "statements/account_detail.h"
 
+#include <utility>
+
 #include <SQLiteCpp/Statement.h>
 
 #include "ledger/accounts.h"
@@ -10,7 +12,8 @@ namespace quilby {
 namespace {
 
 // Fixed texts only; the values are bound. A busy account is read through the
-// entries of the period (date index first), a quiet one through its own lines.
+// entries of the period (date index first, already in the answer's order), a
+// quiet one through its own lines, each looked up in its entry and then sorted.
 std::string lines_sql(bool by_property, bool by_date) {
   return std::string(R"sql(
     SELECT t.date, t.description, t.reference, t.property_tag,
@@ -22,7 +25,8 @@ std::string lines_sql(bool by_property, bool by_date) {
          " ORDER BY t.date, t.id, l.id";
 }
 
-bool fewer_entries_than_lines(SQLite::Database& db, std::int64_t account_id, const EntryFilter& period) {
+// Through its lines, each costs about two entries read by date.
+bool cheaper_by_date(SQLite::Database& db, std::int64_t account_id, const EntryFilter& period) {
   SQLite::Statement entries(db, "SELECT COUNT(*) FROM transactions WHERE date >= ? AND date <= ?");
   entries.bind(1, period.start);
   entries.bind(2, period.end);
@@ -30,10 +34,27 @@ bool fewer_entries_than_lines(SQLite::Database& db, std::int64_t account_id, con
   SQLite::Statement lines(db, "SELECT COUNT(*) FROM transaction_lines WHERE account_id = ?");
   lines.bind(1, account_id);
   lines.executeStep();
-  return entries.getColumn(0).getInt64() < lines.getColumn(0).getInt64();
+  return entries.getColumn(0).getInt64() < 2 * lines.getColumn(0).getInt64();
 }
 
 std::string text(const SQLite::Column& column) { return column.isNull() ? std::string() : column.getString(); }
+
+// A busy account lists tens of thousands of lines: each row is built member
+// by member with its texts moved in, which is several times faster than an
+// initialiser list of pairs copying them.
+Json line_json(DetailLine&& line) {
+  Json row(Json::value_t::object);
+  Json::object_t& members = row.get_ref<Json::object_t&>();
+  members.reserve(7);
+  members.emplace("date", std::move(line.date));
+  members.emplace("description", std::move(line.description));
+  members.emplace("reference", std::move(line.reference));
+  members.emplace("property_tag", std::move(line.property_tag));
+  members.emplace("debit", from_cents(line.debit));
+  members.emplace("credit", from_cents(line.credit));
+  members.emplace("memo", std::move(line.memo));
+  return row;
+}
 
 }  // namespace
 
@@ -47,7 +68,7 @@ AccountDetail account_detail(SQLite::Database& db, std::int64_t account_id, cons
                        account.getColumn(2).getString(), period, {}, 0};
 
   const bool by_property = !period.property.empty();
-  SQLite::Statement lines(db, lines_sql(by_property, fewer_entries_than_lines(db, account_id, period)));
+  SQLite::Statement lines(db, lines_sql(by_property, cheaper_by_date(db, account_id, period)));
   lines.bind(1, account_id);
   lines.bind(2, period.start);
   lines.bind(3, period.end);
@@ -64,17 +85,11 @@ AccountDetail account_detail(SQLite::Database& db, std::int64_t account_id, cons
   return report;
 }
 
-Json account_detail_json(const AccountDetail& report) {
-  Json lines = Json::array();
-  for (const DetailLine& line : report.lines) {
-    lines.push_back({{"date", line.date},
-                     {"description", line.description},
-                     {"reference", line.reference},
-                     {"property_tag", line.property_tag},
-                     {"debit", from_cents(line.debit)},
-                     {"credit", from_cents(line.credit)},
-                     {"memo", line.memo}});
-  }
+Json account_detail_json(AccountDetail report) {
+  Json lines(Json::value_t::array);
+  Json::array_t& rows = lines.get_ref<Json::array_t&>();
+  rows.reserve(report.lines.size());
+  for (DetailLine& line : report.lines) rows.push_back(line_json(std::move(line)));
   return {{"account_id", report.account_id},
           {"code", report.code},
           {"name", report.name},

@@ -39,6 +39,7 @@ struct AccountDetail {
 // 404 "Account not found" when the id names no account.
 AccountDetail account_detail(SQLite::Database& db, std::int64_t account_id, const EntryFilter& period);
 
-Json account_detail_json(const AccountDetail& report);
+// Takes the report by value: its texts move into the answer.
+Json account_detail_json(AccountDetail report);
 
 }  // namespace quilby

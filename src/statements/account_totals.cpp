@@ -1,5 +1,7 @@
 #include "statements/account_totals.h"
 
+#include <algorithm>
+#include <string>
 #include <unordered_map>
 
 #include <SQLiteCpp/Statement.h>
@@ -10,25 +12,31 @@ namespace quilby {
 
 namespace {
 
-// Debits and credits per account. All texts here are fixed; values are bound.
-// CROSS JOIN keeps the planner walking the date index and then each entry's
-// lines, rather than every line of the company.
-constexpr char RANGE_SUMS[] = R"sql(
-  SELECT l.account_id, COALESCE(SUM(l.debit), 0), COALESCE(SUM(l.credit), 0)
-  FROM transactions t CROSS JOIN transaction_lines l ON l.transaction_id = t.id
-  WHERE t.date >= ?1 AND t.date <= ?2 GROUP BY l.account_id)sql";
-constexpr char PROPERTY_RANGE_SUMS[] = R"sql(
-  SELECT l.account_id, COALESCE(SUM(l.debit), 0), COALESCE(SUM(l.credit), 0)
-  FROM transactions t CROSS JOIN transaction_lines l ON l.transaction_id = t.id
-  WHERE t.date >= ?1 AND t.date <= ?2 AND t.property_tag = ?3 GROUP BY l.account_id)sql";
-// Every line belongs to an entry (foreign key), so these are the whole books.
-constexpr char ALL_SUMS[] = R"sql(
-  SELECT account_id, COALESCE(SUM(debit), 0), COALESCE(SUM(credit), 0)
-  FROM transaction_lines GROUP BY account_id)sql";
-constexpr char OUTSIDE_RANGE_SUMS[] = R"sql(
-  SELECT l.account_id, COALESCE(SUM(l.debit), 0), COALESCE(SUM(l.credit), 0)
-  FROM (SELECT id FROM transactions WHERE date < ?1 UNION ALL SELECT id FROM transactions WHERE date > ?2) t
-  CROSS JOIN transaction_lines l ON l.transaction_id = t.id GROUP BY l.account_id)sql";
+using Sums = std::unordered_map<std::int64_t, Cents>;
+
+// Which entries a sum covers, as a fixed condition on the entry `t`. Values
+// are bound: ?1 start, ?2 end, ?3 property, ?4 and ?5 a run of entry ids.
+constexpr char INSIDE[] = "t.date >= ?1 AND t.date <= ?2";
+constexpr char BEFORE[] = "t.date < ?1";
+constexpr char AFTER[] = "t.date > ?2";
+constexpr char OF_PROPERTY[] = "t.date >= ?1 AND t.date <= ?2 AND t.property_tag = ?3";
+
+struct IdRun {
+  std::int64_t first = 0;
+  std::int64_t last = 0;
+};
+
+SQLite::Statement span_query(SQLite::Database& db, const std::string& sql, const EntryFilter& filter,
+                             IdRun run = {}) {
+  SQLite::Statement query(db, sql);
+  const int parameters = query.getBindParameterCount();
+  if (parameters >= 1) query.bind(1, filter.start);
+  if (parameters >= 2) query.bind(2, filter.end);
+  if (parameters >= 3) query.bind(3, filter.property);
+  if (parameters >= 4) query.bind(4, run.first);
+  if (parameters >= 5) query.bind(5, run.last);
+  return query;
+}
 
 std::int64_t count_of(SQLite::Statement&& query) {
   query.executeStep();
@@ -36,43 +44,91 @@ std::int64_t count_of(SQLite::Statement&& query) {
 }
 
 // Adds sign × (debits − credits) of each row to its account.
-void add_sums(SQLite::Statement& query, std::unordered_map<std::int64_t, Cents>& sums, int sign) {
+void add_sums(SQLite::Statement&& query, Sums& sums, int sign) {
   while (query.executeStep()) {
     sums[query.getColumn(0).getInt64()] += sign * (query.getColumn(1).getInt64() - query.getColumn(2).getInt64());
+  }
+}
+
+// The lines of the entries meeting `condition`, each entry joined to its lines.
+// CROSS JOIN keeps the planner on the entries' index, then each entry's lines.
+void add_joined_sums(SQLite::Database& db, const std::string& condition, const EntryFilter& filter, Sums& sums,
+                     int sign, IdRun run = {}) {
+  add_sums(span_query(db,
+                      "SELECT l.account_id, SUM(l.debit), SUM(l.credit) "
+                      "FROM transactions t CROSS JOIN transaction_lines l ON l.transaction_id = t.id WHERE " +
+                          condition + " GROUP BY l.account_id",
+                      filter, run),
+           sums, sign);
+}
+
+// Entries are mostly posted in date order, so the entries of a span of dates
+// are mostly one run of ids, whose lines the (account, entry) index sums
+// without reading a single entry. The run is taken from the first to the last
+// entry of the span by date; entries of the span outside the run are added,
+// entries of the run outside the span taken off. When those strays are many
+// (books posted out of order), the span's entries are joined instead.
+void add_span_sums(SQLite::Database& db, const char* condition, const EntryFilter& filter, Sums& sums, int sign) {
+  const std::string cond = condition;
+  SQLite::Statement ends = span_query(
+      db, "SELECT (SELECT t.id FROM transactions t WHERE " + cond + " ORDER BY t.date, t.id LIMIT 1), " +
+              "(SELECT t.id FROM transactions t WHERE " + cond + " ORDER BY t.date DESC, t.id DESC LIMIT 1)",
+      filter);
+  ends.executeStep();
+  if (ends.getColumn(0).isNull()) return;
+  const std::int64_t a = ends.getColumn(0).getInt64();
+  const std::int64_t b = ends.getColumn(1).getInt64();
+  const IdRun run{std::min(a, b), std::max(a, b)};
+
+  SQLite::Statement span = span_query(
+      db, "SELECT COUNT(*), COALESCE(SUM(t.id NOT BETWEEN ?4 AND ?5), 0) FROM transactions t WHERE " + cond, filter,
+      run);
+  span.executeStep();
+  const std::int64_t entries = span.getColumn(0).getInt64();
+  const std::int64_t outside_run = span.getColumn(1).getInt64();
+  const std::int64_t in_run =
+      count_of(span_query(db, "SELECT COUNT(*) FROM transactions t WHERE t.id BETWEEN ?4 AND ?5", filter, run));
+  const std::int64_t outside_span = in_run - (entries - outside_run);
+  if ((outside_run + outside_span) * 2 > entries) {
+    add_joined_sums(db, cond, filter, sums, sign);
+    return;
+  }
+  // Every line has an account (foreign key); naming them lets the index be
+  // searched account by account within the run.
+  add_sums(span_query(db,
+                      "SELECT account_id, SUM(debit), SUM(credit) FROM transaction_lines "
+                      "WHERE account_id IN (SELECT id FROM accounts) AND transaction_id BETWEEN ?4 AND ?5 "
+                      "GROUP BY account_id",
+                      filter, run),
+           sums, sign);
+  if (outside_run > 0) add_joined_sums(db, cond + " AND t.id NOT BETWEEN ?4 AND ?5", filter, sums, sign, run);
+  if (outside_span > 0) {
+    add_joined_sums(db, "t.id BETWEEN ?4 AND ?5 AND NOT (" + cond + ")", filter, sums, -sign, run);
   }
 }
 
 // A range that holds most of the books (a balance sheet as of today, a profit
 // and loss over the whole history) is summed as the whole books less what lies
 // outside it, which reads far fewer entries.
-std::unordered_map<std::int64_t, Cents> debits_less_credits(SQLite::Database& db, const EntryFilter& filter) {
-  std::unordered_map<std::int64_t, Cents> sums;
+Sums debits_less_credits(SQLite::Database& db, const EntryFilter& filter) {
+  Sums sums;
   if (!filter.property.empty()) {
-    SQLite::Statement query(db, PROPERTY_RANGE_SUMS);
-    query.bind(1, filter.start);
-    query.bind(2, filter.end);
-    query.bind(3, filter.property);
-    add_sums(query, sums, 1);
+    add_joined_sums(db, OF_PROPERTY, filter, sums, 1);
     return sums;
   }
-  SQLite::Statement inside(db, "SELECT COUNT(*) FROM transactions WHERE date >= ?1 AND date <= ?2");
-  inside.bind(1, filter.start);
-  inside.bind(2, filter.end);
-  const std::int64_t entries_inside = count_of(std::move(inside));
+  const std::int64_t inside =
+      count_of(span_query(db, std::string("SELECT COUNT(*) FROM transactions t WHERE ") + INSIDE, filter));
   const std::int64_t entries = count_of(SQLite::Statement(db, "SELECT COUNT(*) FROM transactions"));
-  if (entries_inside * 2 <= entries) {
-    SQLite::Statement query(db, RANGE_SUMS);
-    query.bind(1, filter.start);
-    query.bind(2, filter.end);
-    add_sums(query, sums, 1);
+  if (inside * 2 <= entries) {
+    add_span_sums(db, INSIDE, filter, sums, 1);
     return sums;
   }
-  SQLite::Statement all(db, ALL_SUMS);
-  add_sums(all, sums, 1);
-  SQLite::Statement outside(db, OUTSIDE_RANGE_SUMS);
-  outside.bind(1, filter.start);
-  outside.bind(2, filter.end);
-  add_sums(outside, sums, -1);
+  // Every line belongs to an entry (foreign key), so these are the whole books.
+  add_sums(SQLite::Statement(
+               db, "SELECT account_id, SUM(debit), SUM(credit) FROM transaction_lines GROUP BY account_id"),
+           sums, 1);
+  add_span_sums(db, BEFORE, filter, sums, -1);
+  add_span_sums(db, AFTER, filter, sums, -1);
   return sums;
 }
 
