@@ -114,6 +114,9 @@ int main(int argc, char** argv) {
     session.bind("bench", rotate_unlock_gen());
     httplib::Client http("127.0.0.1", server.port());
     http.set_read_timeout(300, 0);
+    // As a browser: one kept-alive connection, without Nagle delays.
+    http.set_keep_alive(true);
+    http.set_tcp_nodelay(true);
     const httplib::Headers headers = {{"Cookie", std::string(SESSION_COOKIE) + "=" + encode_session(session)}};
     // Alternated, so that both see the same state of the disk.
     std::vector<double> requests;

@@ -75,6 +75,10 @@ Server::Server(const Router& router) : impl_(std::make_unique<Impl>()) {
   auto& http = impl_->http;
   http.new_task_queue = [] { return new httplib::ThreadPool(SERVER_THREADS); };
   http.set_payload_max_length(MAX_BODY_BYTES);
+  // Headers and body leave in separate writes; with Nagle's algorithm the body
+  // of an answer on a kept-alive connection waits for the browser's delayed
+  // acknowledgement (about 40 ms on Linux).
+  http.set_tcp_nodelay(true);
   auto handle = [&router](const httplib::Request& req, httplib::Response& res) {
     Request request = to_request(req);
     write_answer(run_pipeline(router, request), res);
