@@ -52,9 +52,14 @@ int account_sign(SQLite::Database& db, std::int64_t account_id) {
   return query.executeStep() ? normal_sign(query.getColumn(0).getString()) : 1;
 }
 
-std::int64_t count(SQLite::Database& db, const char* sql, const std::string& date) {
-  SQLite::Statement query(db, sql);
+// The entries dated on or after `date` (from) or up to it, counted no further
+// than `limit` + 1 when there is a limit.
+std::int64_t entries_counted(SQLite::Database& db, bool from, const std::string& date,
+                             std::optional<std::int64_t> limit) {
+  SQLite::Statement query(db, std::string("SELECT COUNT(*) FROM (SELECT 1 FROM transactions WHERE date ") +
+                                  (from ? ">=" : "<=") + " ?1 LIMIT ?2)");
   query.bind(1, date);
+  query.bind(2, limit ? *limit + 1 : -1);  // a negative LIMIT has no bound
   query.executeStep();
   return query.getColumn(0).getInt64();
 }
@@ -75,18 +80,17 @@ RunningBalances read_running(SQLite::Statement& query, int sign) {
   return result;
 }
 
-// The scope that reads the fewest rows for a page spanning these dates.
+// The scope that reads the fewest rows for a page spanning these dates. The
+// counts stop once the answer is certain, so that a page of recent entries
+// does not count the whole history.
 std::pair<Scope, std::string> page_scope(SQLite::Database& db, std::int64_t account_id, const std::string& oldest,
                                          const std::string& newest) {
-  SQLite::Statement lines(db, "SELECT COUNT(*) FROM transaction_lines WHERE account_id = ?");
-  lines.bind(1, account_id);
-  lines.executeStep();
-  const std::int64_t account_lines = lines.getColumn(0).getInt64();
-  const std::int64_t up_to = count(db, "SELECT COUNT(*) FROM transactions WHERE date <= ?", newest);
-  const std::int64_t from = count(db, "SELECT COUNT(*) FROM transactions WHERE date >= ?", oldest);
+  const std::int64_t from = entries_counted(db, true, oldest, std::nullopt);
+  const std::int64_t up_to = entries_counted(db, false, newest, from);
+  const std::int64_t fewest = std::min(from, up_to);
   // A walk by date visits every entry of the company in its range, so it pays
   // only when that range is well short of the account's own lines.
-  if (std::min(up_to, from) * 2 >= account_lines) return {Scope::Whole, ""};
+  if (fewest * 2 >= account_line_count(db, account_id, fewest * 2)) return {Scope::Whole, ""};
   return from <= up_to ? std::pair{Scope::FromDate, oldest} : std::pair{Scope::UpToDate, newest};
 }
 
@@ -114,6 +118,15 @@ RunningBalances account_running_balances(SQLite::Database& db, std::int64_t acco
   if (scope == Scope::FromDate) query.bind(3, raw_balance(db, account_id));
   query.bind(4, ids);
   return read_running(query, account_sign(db, account_id));
+}
+
+std::int64_t account_line_count(SQLite::Database& db, std::int64_t account_id, std::int64_t limit) {
+  SQLite::Statement query(db,
+                          "SELECT COUNT(*) FROM (SELECT 1 FROM transaction_lines WHERE account_id = ?1 LIMIT ?2)");
+  query.bind(1, account_id);
+  query.bind(2, limit + 1);
+  query.executeStep();
+  return query.getColumn(0).getInt64();
 }
 
 Cents account_balance(SQLite::Database& db, std::int64_t account_id) {

@@ -29,6 +29,10 @@ RunningBalances account_running_balances(SQLite::Database& db, std::int64_t acco
 RunningBalances account_running_balances(SQLite::Database& db, std::int64_t account_id,
                                          std::span<const std::int64_t> transaction_ids);
 
+// The account's number of lines, counted no further than `limit` + 1: enough
+// to choose how to read an account without counting a busy one's history.
+std::int64_t account_line_count(SQLite::Database& db, std::int64_t account_id, std::int64_t limit);
+
 // The balance over all of the account's lines; 0 for an account without lines.
 Cents account_balance(SQLite::Database& db, std::int64_t account_id);
 

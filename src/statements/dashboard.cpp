@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
-#include <chrono>
 #include <span>
 
 #include <SQLiteCpp/Statement.h>
@@ -94,15 +95,16 @@ enum class RecentScope { Company, QuietAccount, BusyAccount };
 
 // Walking the date index back finds a busy account's newest entries within a
 // few hundred steps; a quiet account's are found faster through its own lines.
+// Busy: lines² > fetched × entries. Only the plan depends on it, so the
+// highest entry id stands in for the count, and the lines are counted no
+// further than the threshold.
 RecentScope recent_scope(SQLite::Database& db, std::optional<std::int64_t> account) {
   if (!account) return RecentScope::Company;
-  SQLite::Statement lines(db, "SELECT COUNT(*) FROM transaction_lines WHERE account_id = ?");
-  lines.bind(1, *account);
-  lines.executeStep();
-  const std::int64_t account_lines = lines.getColumn(0).getInt64();
-  const std::int64_t entries = db.execAndGet("SELECT COUNT(*) FROM transactions").getInt64();
-  return account_lines * account_lines > RECENT_ENTRIES_FETCHED * entries ? RecentScope::BusyAccount
-                                                                          : RecentScope::QuietAccount;
+  const std::int64_t entries = db.execAndGet("SELECT COALESCE(MAX(id), 0) FROM transactions").getInt64();
+  const auto threshold =
+      static_cast<std::int64_t>(std::sqrt(static_cast<double>(RECENT_ENTRIES_FETCHED) * static_cast<double>(entries)));
+  return account_line_count(db, *account, threshold) > threshold ? RecentScope::BusyAccount
+                                                                 : RecentScope::QuietAccount;
 }
 
 const char* recent_condition(RecentScope scope) {
