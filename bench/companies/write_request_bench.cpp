@@ -35,7 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace quilby;
 
-constexpr int ROUNDS = 30;
+constexpr int ROUNDS = 60;
 
 struct Percentiles {
   double p50;
