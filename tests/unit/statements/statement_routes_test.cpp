@@ -2,24 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
-#include "shell/refusal.h"
+#include "../edge_refusals.h"
 
 namespace quilby {
 namespace {
-
-// Query strings and bodies refused at the edge, before a handler reaches the database.
-struct EdgeCase {
-  std::string what;
-  std::string method;
-  std::string path;
-  std::multimap<std::string, std::string> query;
-  std::string body;
-  std::string error;
-};
 
 TEST(StatementRoutes, ParametersOfTheWrongShapeAreRefusedAtTheEdge) {
   Router router;
@@ -27,7 +16,7 @@ TEST(StatementRoutes, ParametersOfTheWrongShapeAreRefusedAtTheEdge) {
   const std::string detail = "/api/reports/account-detail";
   const std::string no_account = "account_id required";
   const std::string no_body_account = "An account_id is required.";
-  const std::vector<EdgeCase> cases = {
+  const std::vector<test::EdgeCase> cases = {
       {"detail without account_id", "GET", detail, {}, "", no_account},
       {"detail with an empty account_id", "GET", detail, {{"account_id", ""}}, "", no_account},
       {"detail with a word", "GET", detail, {{"account_id", "cash"}}, "", no_account},
@@ -49,22 +38,7 @@ TEST(StatementRoutes, ParametersOfTheWrongShapeAreRefusedAtTheEdge) {
       {"storing a fraction", "POST", "/api/dashboard/account", {}, R"({"account_id": 2.5})", no_body_account},
       {"storing true", "POST", "/api/dashboard/account", {}, R"({"account_id": true})", no_body_account},
   };
-  for (const EdgeCase& c : cases) {
-    Router::Match match = router.match(c.method, c.path);
-    ASSERT_NE(match.route, nullptr) << c.what << ": no route for " << c.method << " " << c.path;
-    Request request;
-    request.method = c.method;
-    request.path = c.path;
-    request.query = c.query;
-    request.body = c.body;
-    try {
-      match.route->handler(request);
-      ADD_FAILURE() << c.what << ": answered, expected 400 \"" << c.error << "\"";
-    } catch (const Refusal& r) {
-      EXPECT_EQ(r.status(), 400) << c.what << ": " << r.what();
-      EXPECT_EQ(std::string(r.what()), c.error) << c.what;
-    }
-  }
+  test::expect_refused_at_the_edge(router, cases);
 }
 
 }  // namespace
