@@ -103,7 +103,8 @@ RunningBalances account_running_balances(SQLite::Database& db, std::int64_t acco
 }
 
 RunningBalances account_running_balances(SQLite::Database& db, std::int64_t account_id,
-                                         std::span<const std::int64_t> transaction_ids) {
+                                         std::span<const std::int64_t> transaction_ids,
+                                         std::optional<Cents> known_balance) {
   if (transaction_ids.empty()) return {};
   const std::string ids = Json(std::vector<std::int64_t>(transaction_ids.begin(), transaction_ids.end())).dump();
   SQLite::Statement span(db, "SELECT MIN(date), MAX(date) FROM transactions WHERE id IN (SELECT value FROM json_each(?))");
@@ -112,12 +113,13 @@ RunningBalances account_running_balances(SQLite::Database& db, std::int64_t acco
   if (span.getColumn(0).isNull()) return {};
   const auto [scope, bound] = page_scope(db, account_id, span.getColumn(0).getString(), span.getColumn(1).getString());
 
+  const int sign = account_sign(db, account_id);
   SQLite::Statement query(db, running_sql(scope, true));
   query.bind(1, account_id);
   if (scope != Scope::Whole) query.bind(2, bound);
-  if (scope == Scope::FromDate) query.bind(3, raw_balance(db, account_id));
+  if (scope == Scope::FromDate) query.bind(3, known_balance ? sign * *known_balance : raw_balance(db, account_id));
   query.bind(4, ids);
-  return read_running(query, account_sign(db, account_id));
+  return read_running(query, sign);
 }
 
 std::int64_t account_line_count(SQLite::Database& db, std::int64_t account_id, std::int64_t limit) {

@@ -148,12 +148,12 @@ Json newest_entries(SQLite::Database& db, std::optional<std::int64_t> account) {
   return rows;
 }
 
-Json recent_rows(SQLite::Database& db, std::optional<std::int64_t> account) {
-  Json rows = newest_entries(db, account);
+Json recent_rows(SQLite::Database& db, const BankAccountFigure* account) {
+  Json rows = newest_entries(db, account ? std::optional(account->id) : std::nullopt);
   if (account) {
     std::vector<std::int64_t> ids;
     for (const Json& row : rows) ids.push_back(row["id"].get<std::int64_t>());
-    const RunningBalances running = account_running_balances(db, *account, ids);
+    const RunningBalances running = account_running_balances(db, account->id, ids, account->balance);
     for (Json& row : rows) {
       const RunningBalance& figures = running.at(row["id"].get<std::int64_t>());
       row["bank_delta"] = from_cents(figures.delta);
@@ -174,7 +174,9 @@ Dashboard dashboard(SQLite::Database& db, std::optional<std::int64_t> requested_
   report.ytd_expenses = ytd.expenses;
   report.bank_accounts = bank_accounts(db);
   report.recent_account_id = chosen_account(report.bank_accounts, {requested_account, stored_account(db)});
-  report.recent_transactions = recent_rows(db, report.recent_account_id);
+  const auto chosen = std::find_if(report.bank_accounts.begin(), report.bank_accounts.end(),
+                                   [&](const BankAccountFigure& bank) { return bank.id == report.recent_account_id; });
+  report.recent_transactions = recent_rows(db, chosen == report.bank_accounts.end() ? nullptr : &*chosen);
   report.monthly_data = monthly_figures(db, today);
   return report;
 }
