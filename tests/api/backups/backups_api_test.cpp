@@ -16,6 +16,7 @@
 
 #include "storage_faults.h"
 #include "shell/db_lock.h"
+#include "open_company_suite.h"
 #include "test_app.h"
 #include "vault/active_company.h"
 #include "vault/attachment_key.h"
@@ -91,19 +92,12 @@ struct Untouched {
 };
 
 // One company, shared by the whole suite; its password changes in one test.
-class BackupsApiTest : public ::testing::Test {
+class BackupsApiTest : public OpenCompanySuite<BackupsApiTest> {
  protected:
   static void SetUpTestSuite() {
-    app = std::make_unique<TestApp>();
-    client = std::make_unique<Client>(app->client());
-    ASSERT_EQ(app->create_company(*client, "Backups Co", password).status, 302);
+    open_company("Backups Co", password);
     cid = get_active_id();
   }
-  static void TearDownTestSuite() {
-    client.reset();
-    app.reset();
-  }
-
   static Json listing() {
     const Reply reply = client->get("/api/backups");
     EXPECT_EQ(reply.status, 200) << reply.body;
@@ -127,8 +121,6 @@ class BackupsApiTest : public ::testing::Test {
     EXPECT_EQ(reply.json().value("error", ""), error) << what << ": " << reply.body;
   }
 
-  static inline std::unique_ptr<TestApp> app;
-  static inline std::unique_ptr<Client> client;
   static inline std::string cid;
   static inline std::string password = "first password";
 };

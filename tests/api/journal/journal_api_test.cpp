@@ -5,6 +5,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "open_company_suite.h"
 #include "test_app.h"
 #include "vault/get_db.h"
 
@@ -12,21 +13,15 @@ namespace quilby::test {
 namespace {
 
 // One unlocked company for the suite; each case uses its own dates.
-class JournalApiTest : public ::testing::Test {
+class JournalApiTest : public OpenCompanySuite<JournalApiTest> {
  protected:
   static void SetUpTestSuite() {
-    app = std::make_unique<TestApp>();
-    client = std::make_unique<Client>(app->client());
-    ASSERT_EQ(app->create_company(*client, "Journal Test", "password-journal").status, 302);
+    open_company("Journal Test", "password-journal");
     for (const Json& a : client->get("/api/accounts").json()) {
       if (a["code"] == "1000") checking = a["id"];
       if (a["code"] == "4000") rent = a["id"];
     }
     ASSERT_NE(checking, 0);
-  }
-  static void TearDownTestSuite() {
-    client.reset();
-    app.reset();
   }
   void TearDown() override { client->post("/api/book-close", {{"closed_through", ""}}); }
 
@@ -50,8 +45,6 @@ class JournalApiTest : public ::testing::Test {
     return nullptr;
   }
 
-  static inline std::unique_ptr<TestApp> app;
-  static inline std::unique_ptr<Client> client;
   static inline std::int64_t checking = 0;
   static inline std::int64_t rent = 0;
 };

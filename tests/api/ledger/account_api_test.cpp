@@ -7,6 +7,7 @@
 
 #include "books/money.h"
 #include "ledger/posting.h"
+#include "open_company_suite.h"
 #include "test_app.h"
 #include "vault/get_db.h"
 
@@ -14,18 +15,11 @@ namespace quilby::test {
 namespace {
 
 // One unlocked company for the suite; the cases use their own account codes.
-class AccountApiTest : public ::testing::Test {
+class AccountApiTest : public OpenCompanySuite<AccountApiTest> {
  protected:
   static void SetUpTestSuite() {
-    app = std::make_unique<TestApp>();
-    client = std::make_unique<Client>(app->client());
-    ASSERT_EQ(app->create_company(*client, "Chart Test", "password-chart").status, 302);
+    open_company("Chart Test", "password-chart");
   }
-  static void TearDownTestSuite() {
-    client.reset();
-    app.reset();
-  }
-
   static Json chart() {
     const Reply reply = client->get("/api/accounts");
     const Json list = reply.json();
@@ -56,8 +50,6 @@ class AccountApiTest : public ::testing::Test {
     });
   }
 
-  static inline std::unique_ptr<TestApp> app;
-  static inline std::unique_ptr<Client> client;
 };
 
 struct RefusalCase {

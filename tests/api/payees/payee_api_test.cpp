@@ -5,6 +5,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "open_company_suite.h"
 #include "test_app.h"
 #include "vault/get_db.h"
 
@@ -12,18 +13,11 @@ namespace quilby::test {
 namespace {
 
 // One unlocked company for the suite; each case uses names of its own.
-class PayeeApiTest : public ::testing::Test {
+class PayeeApiTest : public OpenCompanySuite<PayeeApiTest> {
  protected:
   static void SetUpTestSuite() {
-    app = std::make_unique<TestApp>();
-    client = std::make_unique<Client>(app->client());
-    ASSERT_EQ(app->create_company(*client, "Payee Test", "password-payees").status, 302);
+    open_company("Payee Test", "password-payees");
   }
-  static void TearDownTestSuite() {
-    client.reset();
-    app.reset();
-  }
-
   static void expect_refused(const Reply& reply, int status, const std::string& sentence) {
     EXPECT_EQ(reply.status, status) << reply.body;
     EXPECT_EQ(reply.json(), (Json{{"error", sentence}})) << reply.body;
@@ -65,8 +59,6 @@ class PayeeApiTest : public ::testing::Test {
     });
   }
 
-  static inline std::unique_ptr<TestApp> app;
-  static inline std::unique_ptr<Client> client;
 };
 
 TEST_F(PayeeApiTest, PropertiesAsSegments) {

@@ -7,6 +7,7 @@
 
 #include "shell/pages.h"
 #include "storage_faults.h"
+#include "open_company_suite.h"
 #include "test_app.h"
 #include "vault/active_company.h"
 #include "vault/persist.h"
@@ -16,28 +17,19 @@ namespace quilby::test {
 namespace {
 
 // One unlocked company, "Acme Rentals", beside "Beta LLC", for the whole suite.
-class ProfileApiTest : public ::testing::Test {
+class ProfileApiTest : public OpenCompanySuite<ProfileApiTest> {
  protected:
   static void SetUpTestSuite() {
-    app = std::make_unique<TestApp>();
-    client = std::make_unique<Client>(app->client());
-    ASSERT_EQ(app->create_company(*client, "Beta LLC", "password-beta").status, 302);
+    open_company("Beta LLC", "password-beta");
     ASSERT_EQ(app->create_company(*client, "Acme Rentals", "password-acme").status, 302);
     acme_id = get_active_id();
   }
-  static void TearDownTestSuite() {
-    client.reset();
-    app.reset();
-  }
-
   static std::string registry_name() { return company_by_id(acme_id).value_or(Json::object()).value("name", ""); }
 
   static void set_name(const std::string& name) {
     ASSERT_EQ(client->put("/api/company/profile", {{"company_name", name}}).status, 200);
   }
 
-  static inline std::unique_ptr<TestApp> app;
-  static inline std::unique_ptr<Client> client;
   static inline std::string acme_id;
 };
 

@@ -8,6 +8,7 @@
 
 #include "books/money.h"
 #include "ledger/posting.h"
+#include "open_company_suite.h"
 #include "test_app.h"
 #include "vault/get_db.h"
 
@@ -16,21 +17,14 @@ namespace {
 
 // One unlocked company for the suite, with a few entries posted straight into
 // the working database (posting has its own suites).
-class StatementsApiTest : public ::testing::Test {
+class StatementsApiTest : public OpenCompanySuite<StatementsApiTest> {
  protected:
   static void SetUpTestSuite() {
-    app = std::make_unique<TestApp>();
-    client = std::make_unique<Client>(app->client());
-    ASSERT_EQ(app->create_company(*client, "Statements Test", "password-statements").status, 302);
+    open_company("Statements Test", "password-statements");
     post("2025-12-31", "Opening", "1000", "3000", 500000);
     post("2026-01-05", "Rent", "1000", "4000", 120000);
     post("2026-01-06", "Repairs", "6000", "1000", 20050);
   }
-  static void TearDownTestSuite() {
-    client.reset();
-    app.reset();
-  }
-
   static std::int64_t id_of(const std::string& code) {
     return get_db([&](SQLite::Database& db) {
       SQLite::Statement query(db, "SELECT id FROM accounts WHERE code = ?");
@@ -57,8 +51,6 @@ class StatementsApiTest : public ::testing::Test {
     return reply.json();
   }
 
-  static inline std::unique_ptr<TestApp> app;
-  static inline std::unique_ptr<Client> client;
 };
 
 TEST_F(StatementsApiTest, StatementsReadTheWorkingBooks) {
