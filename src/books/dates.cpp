@@ -66,13 +66,13 @@ std::optional<std::string> parse_iso_date(std::string_view text) {
   }
 }
 
-std::string today_iso() {
-  const std::time_t now = std::time(nullptr);
+std::string today_iso() { return local_time_text(std::time(nullptr), "%Y-%m-%d"); }
+
+std::string local_time_text(std::time_t when, const char* format) {
   std::tm local{};
-  localtime_r(&now, &local);
-  char buffer[16];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &local);
-  return buffer;
+  localtime_r(&when, &local);
+  char buffer[64];
+  return std::string(buffer, std::strftime(buffer, sizeof buffer, format, &local));
 }
 
 std::string utc_timestamp() {

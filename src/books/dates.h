@@ -2,6 +2,7 @@
 // (YYYY-MM-DD HH:MM:SS). Pure functions, safe from any thread.
 #pragma once
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,9 @@ std::optional<std::string> parse_iso_date(std::string_view text);
 
 // Today's date on the user's own calendar (local time).
 std::string today_iso();
+
+// `when` on the user's own clock, written with strftime's `format`.
+std::string local_time_text(std::time_t when, const char* format);
 
 // The current moment in UTC, as SQLite's datetime('now') writes it.
 std::string utc_timestamp();

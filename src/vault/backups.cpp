@@ -15,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include "books/dates.h"
 #include "shell/log.h"
 #include "vault/active_company.h"
 #include "vault/container.h"
@@ -154,11 +155,7 @@ fs::path backup_dir(const fs::path& db_path) {
 }
 
 std::string backup_file_name(const fs::path& folder, std::time_t when, const std::string& tag) {
-  std::tm local{};
-  localtime_r(&when, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  const std::string base = std::string(stamp) + (tag.empty() ? "" : "-" + tag);
+  const std::string base = local_time_text(when, "%Y%m%d-%H%M%S") + (tag.empty() ? "" : "-" + tag);
   std::string name = base + ".enc";
   std::error_code ec;
   for (int counter = 1; fs::exists(folder / name, ec); ++counter) {

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "books/dates.h"
 #include "books/schema.h"
 #include "shell/db_lock.h"
 #include "shell/log.h"
@@ -66,15 +67,6 @@ bool newer_working_file(const fs::path& db_path) {
   return !ec && working_time >= enc_time;
 }
 
-std::string local_stamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
-}
-
 // Takes the newer working file as the company's data and stores it in
 // `<db>.enc` at once, so that no later failure of this unlock can lose it.
 // A damaged one is moved aside, untouched, and the encrypted copy is used.
@@ -89,7 +81,7 @@ std::optional<Bytes> adopt_working_file(const fs::path& db_path) {
     health = error_name(error) + ": " + error.what();
   }
   if (health != "ok") {
-    const fs::path aside = db_path.string() + ".damaged-" + local_stamp() + ".db";
+    const fs::path aside = db_path.string() + ".damaged-" + local_time_text(std::time(nullptr), "%Y%m%d-%H%M%S") + ".db";
     fs::rename(db_path, aside);
     log()->critical("Working file '{}' is newer than the encrypted copy but failed its integrity check ({}); "
                     "moved it to '{}' and opening the encrypted copy instead.",
