@@ -5,6 +5,10 @@
 #include "ledger/journal_routes.h"
 #include "ledger/payee_routes.h"
 #include "ledger/property_routes.h"
+#include "payables/payables_routes.h"
+#include "receivables/receivables_routes.h"
+#include "reconcile/reconcile_routes.h"
+#include "rental/rental_routes.h"
 #include "settings/profile_routes.h"
 #include "settings/settings_hooks.h"
 #include "shell/heartbeat_routes.h"
@@ -27,6 +31,10 @@ void register_all_routes(Router& router) {
   register_property_routes(router);
   register_suggest_routes(router);
   register_statement_routes(router);
+  register_receivables_routes(router);
+  register_payables_routes(router);
+  register_reconcile_routes(router);
+  register_rental_routes(router);
 }
 
 void install_all_hooks() {

@@ -1,0 +1,7 @@
+#include "rental/deposit_routes.h"
+
+namespace quilby {
+
+void register_deposit_routes(Router&) {}
+
+}  // namespace quilby
