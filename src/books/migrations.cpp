@@ -98,19 +98,6 @@ void canonical_dates(SQLite::Database& db, const SchemaSetup& setup) {
   }
 }
 
-// Step 4: the invoice status 'sent' became 'open'. Rebuilding invoices needs
-// foreign-key enforcement off, which cannot change inside the open transaction.
-void invoice_sent_to_open(SQLite::Database& db, const SchemaSetup&) {
-  const std::string ddl =
-      db.execAndGet("SELECT COALESCE((SELECT sql FROM sqlite_master WHERE type = 'table' "
-                    "AND name = 'invoices'), '')")
-          .getString();
-  if (ddl.find("'sent'") == std::string::npos) return;
-  throw DatabaseCorruptError(
-      "This database keeps invoices in a layout this version cannot convert. Restore a newer "
-      "backup before unlocking.");
-}
-
 void ensure_profile_row(SQLite::Database& db, const SchemaSetup&) {
   db.exec("INSERT OR IGNORE INTO company_profile (id) VALUES (1)");
 }

@@ -43,6 +43,8 @@ void add_missing_columns(SQLite::Database& db);
 
 // The numbered schema steps the database has not had yet, each recorded in user_version.
 void run_schema_steps(SQLite::Database& db, const SchemaSetup& setup);
+// Step 4: the invoice status 'sent' becomes 'open' (rebuilds invoices).
+void invoice_sent_to_open(SQLite::Database& db, const SchemaSetup& setup);
 
 void seed_properties(SQLite::Database& db, const std::vector<std::string>& names);
 void seed_accounts(SQLite::Database& db);
