@@ -88,10 +88,14 @@ std::vector<YearAmount> yearly_amounts(Cents cost_cents, Cents land_cents, std::
   return schedule;
 }
 
-YearFigures for_year(const DepreciableItem& item, int year) {
+std::vector<YearAmount> item_schedule(const DepreciableItem& item) {
   const std::string_view convention = item.convention.empty() ? MID_MONTH : std::string_view(item.convention);
-  const std::vector<YearAmount> schedule = yearly_amounts(item.cost_cents, item.land_cents, date_of(item.placed_on),
-                                                          item.life_years, convention, date_of(item.disposed_on));
+  return yearly_amounts(item.cost_cents, item.land_cents, date_of(item.placed_on), item.life_years, convention,
+                        date_of(item.disposed_on));
+}
+
+YearFigures for_year(const DepreciableItem& item, int year) {
+  const std::vector<YearAmount> schedule = item_schedule(item);
   YearFigures figures;
   figures.basis_cents = basis_cents(item.cost_cents, item.land_cents);
   for (const auto& [schedule_year, amount] : schedule) {

@@ -78,4 +78,7 @@ struct YearFigures {
 
 YearFigures for_year(const DepreciableItem& item, int year);
 
+// The item's whole schedule, as yearly_amounts gives it.
+std::vector<YearAmount> item_schedule(const DepreciableItem& item);
+
 }  // namespace quilby

@@ -159,6 +159,11 @@ Json list_depreciation_items(SQLite::Database& db, int year) {
     row["remaining"] = from_cents(figures.remaining_cents);
     row["fully_depreciated"] = figures.fully_depreciated;
     row["kind_label"] = known ? std::string(known->label) : kind;
+    Json schedule = Json::array();
+    for (const auto& [schedule_year, cents] : item_schedule(item)) {
+      schedule.push_back({{"year", schedule_year}, {"amount", from_cents(cents)}});
+    }
+    row["schedule"] = std::move(schedule);  // for the screen's chart
   }
   return items;
 }

@@ -35,7 +35,7 @@ struct DepreciationItemInput {
 DepreciationItemInput read_depreciation_item(const Json& body);
 
 // Every item, ordered by property, date placed in service and id, each with
-// its stored columns and its figures for `year`.
+// its stored columns, its figures for `year` and its whole schedule.
 Json list_depreciation_items(SQLite::Database& db, int year);
 
 // The posting markers of `year`, ordered by property, with their stored columns.

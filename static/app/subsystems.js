@@ -2,6 +2,7 @@
 // `section` is the sidebar entry it belongs to.
 import { Accounts } from './screens/accounts.js';
 import { Dashboard } from './screens/dashboard.js';
+import { Depreciation } from './screens/depreciation.js';
 import { Journal } from './screens/journal.js';
 import { Payees } from './screens/payees.js';
 import { Properties } from './screens/properties.js';
@@ -14,6 +15,7 @@ export const SECTIONS = [
   { path: '/accounts', label: 'Accounts' },
   { path: '/payees', label: 'Payees' },
   { path: '/properties', label: 'Properties' },
+  { path: '/depreciation', label: 'Depreciation' },
   { path: '/reports', label: 'Reports' },
   { path: '/settings', label: 'Settings' },
 ];
@@ -25,6 +27,7 @@ export const ROUTES = [
   { pattern: '/accounts', section: '/accounts', screen: Accounts },
   { pattern: '/payees', section: '/payees', screen: Payees },
   { pattern: '/properties', section: '/properties', screen: Properties },
+  { pattern: '/depreciation', section: '/depreciation', screen: Depreciation },
   { pattern: '/reports', section: '/reports', screen: Reports },
   { pattern: '/settings', section: '/settings', screen: Settings },
 ];
