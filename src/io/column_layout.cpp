@@ -38,6 +38,10 @@ ColumnLayout column_layout_from_json(const Json& map) {
     if (!flip->is_boolean()) refuse();
     layout.flip = flip->get<bool>();
   }
+  if (const std::string mark = text_member(map, "decimal_separator"); !mark.empty()) {
+    if (mark != "." && mark != ",") refuse();
+    layout.decimal_separator = mark[0];
+  }
   if (const std::string label = text_member(map, "bank_label"); !label.empty()) layout.bank_label = label;
   return layout;
 }

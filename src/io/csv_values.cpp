@@ -18,12 +18,53 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
+std::string checked_date(long long year, long long month, long long day, const std::string& shown) {
+  if (year < 100) year += 2000;
+  const auto iso = detail::iso_date(year, month, day);
+  if (!iso) throw bad_request("no such date " + shown + " \xE2\x80\x94 check the date format");
+  return *iso;
+}
+
+// The month an English month name or its abbreviation ("Jan", "Sept", "JANUARY") gives, 0 for none.
+long long month_of_name(std::string_view word) {
+  static constexpr std::string_view kMonths[] = {"january", "february", "march",     "april",   "may",      "june",
+                                                 "july",    "august",   "september", "october", "november", "december"};
+  if (word.size() < 3) return 0;
+  const std::string lower = detail::lower_text(word);
+  for (std::size_t m = 0; m < 12; ++m)
+    if (kMonths[m].starts_with(lower) || (m == 8 && lower == "sept")) return static_cast<long long>(m) + 1;
+  return 0;
+}
+
+// 23-Jan-15, 23 Jan 2015, 23/JAN/2015 10:30.
+std::string day_month_name_year(std::string_view trimmed, const std::string& shown) {
+  const auto parts = detail::split_any(trimmed, " -/.,");
+  const bool time_after = parts.size() == 4 && parts[3].find(':') != std::string_view::npos;
+  if (parts.size() != 3 && !time_after) throw bad_request("unreadable date " + shown);
+  const auto day = detail::small_number(parts[0]);
+  const long long month = month_of_name(parts[1]);
+  const auto year = detail::small_number(parts[2]);
+  if (!day || month == 0 || !year || (parts[2].size() != 2 && parts[2].size() != 4))
+    throw bad_request("unreadable date " + shown);
+  return checked_date(*year, month, *day, shown);
+}
+
+// 20200131, with or without a time after it.
+std::string compact_date(std::string_view trimmed, const std::string& shown) {
+  const std::string_view date = trimmed.substr(0, trimmed.find_first_of(" \tT"));
+  if (date.size() != 8 || !detail::all_digits(date)) throw bad_request("unreadable date " + shown);
+  const auto value = [&](std::size_t at, std::size_t n) { return *detail::small_number(date.substr(at, n)); };
+  return checked_date(value(0, 4), value(4, 2), value(6, 2), shown);
+}
+
 }  // namespace
 
 std::string parse_csv_date(std::string_view text, std::string_view order) {
   const std::string_view trimmed = detail::trim(text);
   if (trimmed.empty()) throw bad_request("blank date");
   const std::string shown = quoted(text);
+  if (order == "d-mon-y") return day_month_name_year(trimmed, shown);
+  if (order == "yyyymmdd") return compact_date(trimmed, shown);
   std::string_view date = trimmed.substr(0, trimmed.find_first_of(" \tT"));
   // Exactly three all-digit parts between separators; empty parts are not dropped here.
   std::string_view parts[3];
@@ -52,13 +93,10 @@ std::string parse_csv_date(std::string_view text, std::string_view order) {
     day = value[0];
     month = value[1];
   }
-  if (year < 100) year += 2000;
-  const auto iso = detail::iso_date(year, month, day);
-  if (!iso) throw bad_request("no such date " + shown + " \xE2\x80\x94 check the date format");
-  return *iso;
+  return checked_date(year, month, day, shown);
 }
 
-std::optional<Cents> parse_csv_amount(std::string_view text) {
+std::optional<Cents> parse_csv_amount(std::string_view text, char decimal) {
   std::string_view s = detail::trim(text);
   if (s.empty()) return std::nullopt;
   const auto unreadable = [&] { return bad_request("unreadable amount " + quoted(text)); };
@@ -71,12 +109,12 @@ std::optional<Cents> parse_csv_amount(std::string_view text) {
     negative = true;
     s.remove_suffix(1);
   }
-  const std::string spaced = detail::remove_blanks(s);
+  const std::string spaced = detail::without_digit_grouping_blanks(s);
   std::string cleaned;
   cleaned.reserve(spaced.size());
   for (std::size_t i = 0; i < spaced.size();) {
     const std::string_view rest = std::string_view(spaced).substr(i);
-    if (rest.starts_with("$") || rest.starts_with(",")) {
+    if (rest.starts_with("$")) {
       i += 1;
     } else if (rest.starts_with("\xC2\xA3")) {  // £
       i += 2;
@@ -94,7 +132,7 @@ std::optional<Cents> parse_csv_amount(std::string_view text) {
     number.remove_prefix(1);
   }
   if (number.empty() || number.front() == '+' || number.front() == '-') throw unreadable();
-  const auto cents = detail::parse_decimal_cents(number, false);
+  const auto cents = detail::parse_grouped_cents(number, decimal);
   if (!cents) throw unreadable();
   return negative ? -*cents : *cents;
 }

@@ -12,8 +12,8 @@ namespace quilby::detail {
 // the import bound.
 std::string read_import_file(const std::filesystem::path& file);
 
-// UTF-8 with or without a byte-order mark as it is; anything that is not valid
-// UTF-8 is read as Windows-1252, which never fails.
+// UTF-8 with or without a byte-order mark as it is; a line that is not valid
+// UTF-8 is read as Windows-1252, which never fails, and the other lines stay UTF-8.
 std::string decode_text(std::string_view bytes);
 
 // The row-count refusal every parser gives past the bound.

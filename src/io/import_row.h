@@ -44,7 +44,7 @@ struct ImportRows {
   int skipped_other_type = 0;
   int skipped_uncleared = 0;
   int skipped_split = 0;
-  std::vector<BadRow> bad;
+  std::vector<BadRow> bad;  // mapped CSV and OFX: rows left out, with the reason
   std::vector<std::string> possible_deposits;
   std::vector<std::string> headers;
 };

@@ -27,6 +27,18 @@ std::vector<std::string> trimmed(const std::vector<std::string>& cells) {
   return out;
 }
 
+// "The file has no column named ..." and, so the user can see what went wrong
+// (another separator, a header further down), the columns it does have.
+[[noreturn]] void refuse_missing_column(const std::string& name, const std::vector<std::string>& headers) {
+  std::string have;
+  for (const auto& header : headers) {
+    if (header.empty()) continue;
+    have += (have.empty() ? "" : ", ") + ("\"" + header + "\"");
+  }
+  throw bad_request("The file has no column named \"" + name + "\". " +
+                    (have.empty() ? std::string("It has no header row.") : "Its columns are: " + have + "."));
+}
+
 // Column positions of the layout's fields in this header, checked in the
 // order the user is told about them.
 std::array<std::size_t, CSV_MAP_FIELDS.size()> locate(const ColumnLayout& layout,
@@ -37,7 +49,7 @@ std::array<std::size_t, CSV_MAP_FIELDS.size()> locate(const ColumnLayout& layout
     const std::string& name = layout.columns[f];
     if (name.empty()) continue;
     const auto it = std::find(headers.begin(), headers.end(), name);
-    if (it == headers.end()) throw bad_request("The file has no column named \"" + name + "\".");
+    if (it == headers.end()) refuse_missing_column(name, headers);
     at[f] = static_cast<std::size_t>(it - headers.begin());
   }
   if (at[kDate] == kNone) throw bad_request("Choose the column that holds the date.");
@@ -49,15 +61,15 @@ std::array<std::size_t, CSV_MAP_FIELDS.size()> locate(const ColumnLayout& layout
 
 // The signed amount of a row, or throws with the reason it has none.
 template <class CellOf>
-Cents row_amount(const std::array<std::size_t, CSV_MAP_FIELDS.size()>& at, const CellOf& cell) {
+Cents row_amount(const std::array<std::size_t, CSV_MAP_FIELDS.size()>& at, const CellOf& cell, char decimal) {
   if (at[kAmount] != kNone) {
-    const auto amount = parse_csv_amount(cell(kAmount));
+    const auto amount = parse_csv_amount(cell(kAmount), decimal);
     if (!amount) throw bad_request("blank amount");
     return *amount;
   }
   // Blank and zero both leave a side unfilled.
-  const Cents money_in = at[kAmountIn] != kNone ? parse_csv_amount(cell(kAmountIn)).value_or(0) : 0;
-  const Cents money_out = at[kAmountOut] != kNone ? parse_csv_amount(cell(kAmountOut)).value_or(0) : 0;
+  const Cents money_in = at[kAmountIn] != kNone ? parse_csv_amount(cell(kAmountIn), decimal).value_or(0) : 0;
+  const Cents money_out = at[kAmountOut] != kNone ? parse_csv_amount(cell(kAmountOut), decimal).value_or(0) : 0;
   if (money_in != 0 && money_out != 0) throw bad_request("both money-in and money-out are filled");
   if (money_in != 0) return money_in < 0 ? -money_in : money_in;
   if (money_out != 0) return money_out < 0 ? money_out : -money_out;
@@ -68,15 +80,23 @@ std::string possible_deposit_line(const ImportRow& row) {
   return row.date + "  " + row.name + "  +" + money_text(row.amount);
 }
 
+// The header row: the first row with a non-blank cell, as banks put blank
+// lines above it; false when the text has none.
+bool read_header(CsvReader& reader, std::vector<std::string>& cells) {
+  while (reader.next(cells))
+    if (!blank_row(cells)) return true;
+  return false;
+}
+
 }  // namespace
 
 ImportRows parse_mapped_csv_data(std::string_view bytes, const ColumnLayout& layout) {
   const std::string text = detail::decode_text(bytes);
-  CsvReader reader(text);
+  CsvReader reader(text, detect_csv_separator(text));
   std::vector<std::string> cells;
   ImportRows out;
   out.source = "mapped";
-  if (reader.next(cells)) out.headers = trimmed(cells);
+  if (read_header(reader, cells)) out.headers = trimmed(cells);
   const auto at = locate(layout, out.headers);
 
   while (reader.next(cells)) {
@@ -89,7 +109,7 @@ ImportRows parse_mapped_csv_data(std::string_view bytes, const ColumnLayout& lay
     ImportRow row;
     try {
       row.date = parse_csv_date(cell(kDate), layout.date_format);
-      row.amount = row_amount(at, cell);
+      row.amount = row_amount(at, cell, layout.decimal_separator);
       if (row.amount == 0) throw bad_request("zero amount");
     } catch (const Refusal& reason) {
       out.bad.push_back(BadRow{line, reason.what()});
@@ -119,10 +139,10 @@ ImportRows parse_mapped_csv(const std::filesystem::path& file, const ColumnLayou
 
 CsvPreview read_csv_preview_data(std::string_view bytes, std::size_t n) {
   const std::string text = detail::decode_text(bytes);
-  CsvReader reader(text);
+  CsvReader reader(text, detect_csv_separator(text));
   std::vector<std::string> cells;
   CsvPreview preview;
-  if (reader.next(cells)) preview.headers = trimmed(cells);
+  if (read_header(reader, cells)) preview.headers = trimmed(cells);
   while (preview.rows.size() < n && reader.next(cells))
     if (!blank_row(cells)) preview.rows.push_back(cells);
   return preview;

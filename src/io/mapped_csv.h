@@ -13,11 +13,15 @@
 namespace quilby {
 
 // Rows with `bad`, `possible_deposits`, `source` 'mapped' and `headers`.
-// Refuses (400) a layout whose columns the file lacks or that misses the
-// date, description or amount columns.
+// The cells may be separated by commas, semicolons, tabs or bars (found from
+// the header and the first rows); blank lines above the header are passed
+// over, and line numbers stay those of the file. Refuses (400) a layout whose
+// columns the file lacks (naming the columns it has) or that misses the date,
+// description or amount columns.
 ImportRows parse_mapped_csv(const std::filesystem::path& file, const ColumnLayout& layout);
 ImportRows parse_mapped_csv_data(std::string_view bytes, const ColumnLayout& layout);
 
+// Read as parse_mapped_csv reads the file: the same separator and header row.
 struct CsvPreview {
   std::vector<std::string> headers;             // trimmed; empty for an empty file
   std::vector<std::vector<std::string>> rows;   // the first n rows with a non-blank cell

@@ -1,5 +1,6 @@
 #include "io/ofx_parser.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -12,26 +13,19 @@
 namespace quilby {
 namespace {
 
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto x = static_cast<unsigned char>(a[i]);
-    const auto y = static_cast<unsigned char>(b[i]);
-    if ((x >= 'a' && x <= 'z' ? x - 32 : x) != (y >= 'a' && y <= 'z' ? y - 32 : y)) return false;
-  }
-  return true;
-}
-
 void append_code_point(std::string& out, unsigned long cp) {
   if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
   append_utf8(out, static_cast<char32_t>(cp));
 }
 
-// One tag of the stream: its name, whether it closes, and the value text after it.
+// One tag of the stream: its name, whether it closes, the value text after it
+// and where the tag starts.
 struct Tag {
   std::string_view name;
   bool closing = false;
   std::string_view value;
+  bool literal = false;  // the value came from a CDATA section: no references to decode
+  std::size_t offset = 0;
 };
 
 class TagScanner {
@@ -54,22 +48,57 @@ class TagScanner {
       std::string_view inside = text_.substr(lt + 1, gt - lt - 1);
       if (inside.empty() || inside[0] == '?' || inside[0] == '!') continue;
       Tag tag;
+      tag.offset = lt;
       if (inside[0] == '/') {
         tag.closing = true;
         inside.remove_prefix(1);
       }
       tag.name = inside.substr(0, inside.find_first_of(" \t\r\n/"));
-      if (!tag.closing) {
-        const std::size_t stop = text_.find_first_of("<\r\n", pos_);
-        tag.value = text_.substr(pos_, (stop == std::string_view::npos ? text_.size() : stop) - pos_);
-      }
+      if (!tag.closing) read_value(tag);
       return tag;
     }
   }
 
  private:
+  static constexpr std::string_view kCdataOpen = "<![CDATA[";
+
+  // Plain text up to the next tag or line end, or a CDATA section whole.
+  void read_value(Tag& tag) {
+    const std::size_t first = text_.find_first_not_of(" \t\r\n", pos_);
+    if (first != std::string_view::npos && text_.compare(first, kCdataOpen.size(), kCdataOpen) == 0) {
+      const std::size_t begin = first + kCdataOpen.size();
+      const std::size_t end = std::min(text_.find("]]>", begin), text_.size());
+      tag.value = text_.substr(begin, end - begin);
+      tag.literal = true;
+      pos_ = std::min(end + 3, text_.size());
+      return;
+    }
+    const std::size_t stop = text_.find_first_of("<\r\n", pos_);
+    tag.value = text_.substr(pos_, (stop == std::string_view::npos ? text_.size() : stop) - pos_);
+  }
+
   std::string_view text_;
   std::size_t pos_ = 0;
+};
+
+// Line numbers of offsets met in increasing order, for the rows reported.
+class LineCounter {
+ public:
+  explicit LineCounter(std::string_view text) : text_(text) {}
+
+  int line_at(std::size_t offset) {
+    for (; pos_ < offset && pos_ < text_.size(); ++pos_) {
+      const char c = text_[pos_];
+      // A carriage return followed by a line feed ends one line.
+      if (c == '\n' || (c == '\r' && (pos_ + 1 >= text_.size() || text_[pos_ + 1] != '\n'))) ++line_;
+    }
+    return line_;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  int line_ = 1;
 };
 
 // The STMTTRN values the import reads.
@@ -79,19 +108,22 @@ constexpr std::array<std::string_view, kFieldCount> kFieldTags = {
 
 struct Transaction {
   std::array<std::optional<std::string>, kFieldCount> field;  // the first occurrence wins
+  std::size_t statement = 0;  // index of the statement it stands in
+  int line = 0;               // of its STMTTRN tag
   const std::string& get(Field f) const {
     static const std::string kNone;
     return field[f] ? *field[f] : kNone;
   }
 };
 
-std::string value_text(std::string_view raw) {
-  return unescape_character_references(detail::trim(raw));
+std::string value_text(const Tag& tag) {
+  const std::string_view trimmed = detail::trim(tag.value);
+  return tag.literal ? std::string(trimmed) : unescape_character_references(trimmed);
 }
 
 std::size_t find_ofx_start(std::string_view text) {
   for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
-    if (at + 4 > text.size() || !iequal(text.substr(at + 1, 3), "OFX")) continue;
+    if (at + 4 > text.size() || !detail::ascii_iequal(text.substr(at + 1, 3), "OFX")) continue;
     if (at + 4 == text.size()) return at;
     const char after = text[at + 4];
     if (after == '>' || after == ' ' || after == '\t' || after == '\r' || after == '\n') return at;
@@ -99,18 +131,30 @@ std::size_t find_ofx_start(std::string_view text) {
   return std::string_view::npos;
 }
 
-// OFX allows a comma as the decimal point; it never writes thousands separators.
-std::optional<Cents> read_trnamt(const std::string& text) {
-  const bool decimal_comma = text.find('.') == std::string::npos &&
-                             text.find(',') != std::string::npos &&
-                             text.find(',') == text.rfind(',');
-  std::string number = text;
-  if (decimal_comma) {
-    number[number.find(',')] = '.';
-  } else {
-    number = detail::remove_chars(number, ",");
+// The decimal mark most of the file's amounts show beyond doubt, if any.
+std::optional<char> file_decimal_mark(const std::vector<Transaction>& transactions) {
+  std::size_t dot = 0, comma = 0;
+  for (const Transaction& t : transactions)
+    if (const auto mark = detail::evident_decimal(detail::without_digit_grouping_blanks(t.get(kTrnAmt))))
+      ++(*mark == ',' ? comma : dot);
+  if (dot == comma) return std::nullopt;
+  return dot > comma ? '.' : ',';
+}
+
+// OFX itself allows '.' or ',' as the decimal mark and no grouping, but banks
+// write "-1.006,60", "+1 006,60" and "1'006.60" too. A lone mark before three
+// digits ("1,006") follows the file's other amounts, else it is the decimal mark.
+std::optional<Cents> read_trnamt(std::string_view text, std::optional<char> file_decimal) {
+  const std::string number = detail::without_digit_grouping_blanks(text);
+  if (number.find_first_of("eE") != std::string::npos)
+    return detail::parse_decimal_cents(detail::remove_chars(number, ","), true);
+  char decimal = number.find(',') != std::string::npos ? ',' : '.';
+  if (const auto mark = detail::evident_decimal(number)) {
+    decimal = *mark;
+  } else if (file_decimal) {
+    decimal = *file_decimal;
   }
-  return detail::parse_decimal_cents(number, true);
+  return detail::parse_grouped_cents(number, decimal);
 }
 
 std::string title_case(std::string_view word) {
@@ -215,48 +259,87 @@ ImportRows parse_ofx_data(std::string_view bytes) {
   if (start == std::string::npos) return out;
 
   TagScanner scanner(std::string_view(text).substr(start));
-  enum class Account { kNotYet, kInside, kDone } account = Account::kNotYet;
-  std::optional<std::string> acct_id, acct_type;
+  LineCounter lines(text);
+  // One download may hold several statements (a checking and a savings
+  // account, two cards); each row belongs to the account of its own.
+  struct Account {
+    std::optional<std::string> id, type;
+    bool seen = false;
+  };
+  std::vector<Account> statements(1);
+  bool statement_has_rows = false;
+  bool inside_account = false;
   std::vector<Transaction> transactions;
   std::optional<Transaction> open;
   const auto finish = [&] {
     if (open) transactions.push_back(std::move(*open));
     open.reset();
   };
+  const auto new_statement = [&] {
+    if (statements.back().seen || statement_has_rows) statements.emplace_back();
+    statement_has_rows = false;
+  };
 
   while (const auto tag = scanner.next()) {
-    const bool is_acct_block = iequal(tag->name, "BANKACCTFROM") || iequal(tag->name, "CCACCTFROM");
+    const bool is_acct_block = detail::ascii_iequal(tag->name, "BANKACCTFROM") || detail::ascii_iequal(tag->name, "CCACCTFROM");
     if (tag->closing) {
-      if (is_acct_block && account == Account::kInside) account = Account::kDone;
-      if (iequal(tag->name, "STMTTRN") || iequal(tag->name, "BANKTRANLIST")) finish();
+      if (is_acct_block) inside_account = false;
+      if (detail::ascii_iequal(tag->name, "STMTTRN") || detail::ascii_iequal(tag->name, "BANKTRANLIST")) finish();
       continue;
     }
-    if (is_acct_block && account == Account::kNotYet && !open) {
-      account = Account::kInside;
+    if (detail::ascii_iequal(tag->name, "STMTRS") || detail::ascii_iequal(tag->name, "CCSTMTRS")) {
+      finish();
+      new_statement();
       continue;
     }
-    if (iequal(tag->name, "STMTTRN")) {
+    if (is_acct_block && !open) {
+      // A second account block without a statement around it still starts another statement.
+      if (statements.back().seen) new_statement();
+      statements.back().seen = true;
+      inside_account = true;
+      continue;
+    }
+    if (detail::ascii_iequal(tag->name, "STMTTRN")) {
       finish();
       if (transactions.size() >= MAX_IMPORT_ROWS) detail::refuse_too_many_rows();
-      if (account == Account::kInside) account = Account::kDone;
+      inside_account = false;
       open.emplace();
+      open->statement = statements.size() - 1;
+      open->line = lines.line_at(start + tag->offset);
+      statement_has_rows = true;
       continue;
     }
     if (open) {
       for (std::size_t f = 0; f < kFieldCount; ++f)
-        if (!open->field[f] && iequal(tag->name, kFieldTags[f])) open->field[f] = value_text(tag->value);
-    } else if (account == Account::kInside) {
-      if (!acct_id && iequal(tag->name, "ACCTID")) acct_id = value_text(tag->value);
-      if (!acct_type && iequal(tag->name, "ACCTTYPE")) acct_type = value_text(tag->value);
+        if (!open->field[f] && detail::ascii_iequal(tag->name, kFieldTags[f])) open->field[f] = value_text(*tag);
+    } else if (inside_account) {
+      Account& account = statements.back();
+      if (!account.id && detail::ascii_iequal(tag->name, "ACCTID")) account.id = value_text(*tag);
+      if (!account.type && detail::ascii_iequal(tag->name, "ACCTTYPE")) account.type = value_text(*tag);
     }
   }
   finish();
 
-  const std::string label = account_label(acct_id.value_or(""), acct_type.value_or(""));
+  // A statement without an account block of its own keeps the file's first account.
+  const auto first_seen = std::find_if(statements.begin(), statements.end(), [](const Account& a) { return a.seen; });
+  std::vector<std::string> labels;
+  for (const Account& account : statements) {
+    const Account& named = account.seen || first_seen == statements.end() ? account : *first_seen;
+    labels.push_back(account_label(named.id.value_or(""), named.type.value_or("")));
+  }
+
+  const std::optional<char> file_decimal = file_decimal_mark(transactions);
   out.rows.reserve(transactions.size());
   for (const Transaction& t : transactions) {
-    const auto amount = read_trnamt(t.get(kTrnAmt));
-    if (!amount || *amount == 0) continue;
+    const std::string& amount_text = t.get(kTrnAmt);
+    const auto amount = read_trnamt(amount_text, file_decimal);
+    if (!amount) {
+      out.bad.push_back(BadRow{t.line, detail::trim(amount_text).empty()
+                                           ? std::string("blank amount")
+                                           : "unreadable amount '" + amount_text + "'"});
+      continue;
+    }
+    if (*amount == 0) continue;
     ImportRow row;
     row.type = *amount > 0 ? "Deposit" : "Check";
     row.date = posted_date(t.get(kDtPosted));
@@ -266,7 +349,7 @@ ImportRows parse_ofx_data(std::string_view bytes) {
       if (row.name.empty()) row.name = t.get(f);
     row.memo = t.get(kMemo);
     row.account = "Uncategorized";
-    row.split = label;
+    row.split = labels[t.statement];
     row.amount = *amount < 0 ? -*amount : *amount;
     row.cleared = true;
     row.fitid = t.get(kFitId);

@@ -11,6 +11,10 @@
 
 namespace quilby {
 
+// Rows with `source` 'ofx'. Each row's `split` is the account of the statement
+// it stands in (a download may hold several). A transaction whose amount
+// cannot be read is not dropped silently: it is listed in `bad` with the line
+// of its STMTTRN tag and the reason.
 ImportRows parse_ofx(const std::filesystem::path& file);
 ImportRows parse_ofx_data(std::string_view bytes);
 

@@ -1,5 +1,8 @@
 #include "io/qb_register.h"
 
+#include <array>
+#include <optional>
+
 #include "io/account_guess.h"
 #include "io/csv_reader.h"
 #include "io/decimal_text.h"
@@ -11,18 +14,41 @@
 namespace quilby {
 namespace {
 
-// Column positions of a register export; the columns between are blank.
-enum Column : std::size_t {
-  kType = 3, kDate = 5, kNum = 7, kName = 9, kMemo = 11,
-  kAccount = 13, kClass = 15, kClr = 17, kSplit = 19, kAmount = 21,
+enum Column : std::size_t { kType, kDate, kNum, kName, kMemo, kAccount, kClass, kClr, kSplit, kAmount, kColumnCount };
+constexpr std::array<std::string_view, kColumnCount> kHeaderNames = {
+    "Type", "Date", "Num", "Name", "Memo", "Account", "Class", "Clr", "Split", "Amount"};
+constexpr std::size_t kAbsent = static_cast<std::size_t>(-1);
+
+// Where each column stands. Without a header row, the positions of an export
+// with every column (every other one blank); a header row moves them, since
+// the export leaves Class out when class tracking is off.
+struct Columns {
+  std::array<std::size_t, kColumnCount> at = {3, 5, 7, 9, 11, 13, 15, 17, 19, 21};
+
+  std::string operator()(const std::vector<std::string>& cells, Column column) const {
+    const std::size_t index = at[column];
+    return index < cells.size() ? std::string(detail::trim(cells[index])) : std::string();
+  }
 };
 
-std::string cell(const std::vector<std::string>& cells, std::size_t index) {
-  return index < cells.size() ? std::string(detail::trim(cells[index])) : std::string();
+// The columns a header row names; nullopt for any other row. A header names at
+// least Type, Date, Account and Amount; the columns it lacks read empty.
+std::optional<Columns> header_columns(const std::vector<std::string>& cells) {
+  Columns columns;
+  columns.at.fill(kAbsent);
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const std::string_view text = detail::trim(cells[k]);
+    if (text.empty() || text.size() > 7) continue;  // longer than any of the names
+    for (std::size_t c = 0; c < kColumnCount; ++c)
+      if (columns.at[c] == kAbsent && detail::ascii_iequal(text, kHeaderNames[c])) columns.at[c] = k;
+  }
+  for (Column needed : {kType, kDate, kAccount, kAmount})
+    if (columns.at[needed] == kAbsent) return std::nullopt;
+  return columns;
 }
 
 // Applies the register rules to one row, in their order.
-void take_register_row(const std::vector<std::string>& cells, ImportRows& out) {
+void take_register_row(const std::vector<std::string>& cells, const Columns& cell, ImportRows& out) {
   const std::string type = cell(cells, kType);
   if (type.empty()) return;  // a heading or total row
   const std::string bank = cell(cells, kAccount);
@@ -61,22 +87,39 @@ void take_register_row(const std::vector<std::string>& cells, ImportRows& out) {
   out.rows.push_back(std::move(row));
 }
 
+// Reads the rows in order; a header row sets the columns of the rows after it.
+class RegisterReader {
+ public:
+  void take(const std::vector<std::string>& cells) {
+    if (auto named = header_columns(cells)) {
+      columns_ = *named;
+      return;
+    }
+    take_register_row(cells, columns_, out_);
+  }
+  ImportRows& result() { return out_; }
+
+ private:
+  Columns columns_;
+  ImportRows out_;
+};
+
 }  // namespace
 
 ImportRows parse_qb_register_rows(const CellTable& table) {
   if (table.size() > MAX_IMPORT_ROWS) detail::refuse_too_many_rows();
-  ImportRows out;
-  for (const auto& cells : table) take_register_row(cells, out);
-  return out;
+  RegisterReader reader;
+  for (const auto& cells : table) reader.take(cells);
+  return std::move(reader.result());
 }
 
 ImportRows parse_qb_register_csv_data(std::string_view bytes) {
   const std::string text = detail::decode_text(bytes);
-  CsvReader reader(text);
-  ImportRows out;
+  CsvReader csv(text);
+  RegisterReader reader;
   std::vector<std::string> cells;
-  while (reader.next(cells)) take_register_row(cells, out);
-  return out;
+  while (csv.next(cells)) reader.take(cells);
+  return std::move(reader.result());
 }
 
 ImportRows parse_qb_register_csv(const std::filesystem::path& file) {

@@ -8,6 +8,7 @@
 #include "io/date_text.h"
 #include "io/decimal_text.h"
 #include "io/file_text.h"
+#include "io/qb_register.h"
 #include "io/text_tools.h"
 #include "shell/refusal.h"
 
@@ -158,11 +159,27 @@ Cents read_amount(std::string_view text) {
   return negative ? -cents : cents;
 }
 
-std::string category_of(std::string_view text) {
+struct Category {
+  std::string account;
+  std::string property;
+};
+
+// "Bills:Cell Phone/Rental A" is the category Bills:Cell Phone with the class
+// Rental A, which becomes the property as a register's class does; a transfer
+// "[Savings/Joint]/Rental A" keeps the slash inside its brackets.
+Category category_of(std::string_view text) {
   std::string_view category = detail::trim(text);
+  const std::size_t close = category.starts_with('[') ? category.find(']') : 0;
+  const std::size_t slash = category.find('/', close == std::string_view::npos ? 0 : close);
+  Category out;
+  if (slash != std::string_view::npos) {
+    out.property = normalize_qb_class(category.substr(slash + 1));
+    category = detail::trim(category.substr(0, slash));
+  }
   if (category.size() >= 2 && category.front() == '[' && category.back() == ']')
     category = detail::trim(category.substr(1, category.size() - 2));
-  return category.empty() ? "Uncategorized" : std::string(category);
+  out.account = category.empty() ? "Uncategorized" : std::string(category);
+  return out;
 }
 
 void emit(const Record& record, Cents amount, const std::string& memo, const std::string& category,
@@ -175,7 +192,9 @@ void emit(const Record& record, Cents amount, const std::string& memo, const std
   if (detail::lower_text(row.num) == "0") row.num.clear();
   row.name = record.get('P').empty() ? record.get('M') : record.get('P');
   row.memo = memo;
-  row.account = category_of(category);
+  Category read = category_of(category);
+  row.account = std::move(read.account);
+  row.property = std::move(read.property);
   row.split = record.account.empty() ? "QIF Bank Account" : record.account;
   row.amount = amount < 0 ? -amount : amount;
   row.cleared = !record.get('C').empty();

@@ -11,7 +11,8 @@
 namespace quilby {
 
 // `date_order` is 'mdy', 'dmy' or 'auto' (anything else counts as 'auto').
-// Refuses (400) a file that holds only investment sections.
+// A category's class (after "/") becomes the row's property. Refuses (400) a
+// file that holds only investment sections.
 ImportRows parse_qif(const std::filesystem::path& file, std::string_view date_order);
 ImportRows parse_qif_data(std::string_view bytes, std::string_view date_order);
 

@@ -27,4 +27,7 @@ std::string remove_chars(std::string_view text, std::string_view chars);
 
 bool all_digits(std::string_view text);
 
+// Equal when ASCII letters are compared without regard to case.
+bool ascii_iequal(std::string_view a, std::string_view b);
+
 }  // namespace quilby::detail

@@ -67,10 +67,84 @@ TEST(MappedCsv, WindowsEncodedFileKeepsItsCharacters) {
   EXPECT_EQ(got.rows[0].amount, 450);
 }
 
+TEST(MappedCsv, DecimalCommaIsReadOnlyWhenChosenAndNeverMultipliesByAHundred) {
+  const Json map = {{"date", "Buchungstag"}, {"description", "Verwendungszweck"}, {"amount", "Betrag"},
+                    {"category", "Kategorie"}, {"date_format", "dmy"}};
+  const auto amounts = [](const ImportRows& got) {
+    std::vector<std::pair<std::string, Cents>> out;
+    for (const auto& r : got.rows) out.emplace_back(r.name, r.type == "Check" ? -r.amount : r.amount);
+    return out;
+  };
+  Json comma = map;
+  comma["decimal_separator"] = ",";
+  const ImportRows got = parse_mapped_csv(test::fixture("decimal_comma.csv"), layout(comma));
+  EXPECT_EQ(amounts(got), (std::vector<std::pair<std::string, Cents>>{
+                              {"B\xC3\xA4" "ckerei", -1320}, {"Miete", 123456}, {"Rund", -500}}));
+  EXPECT_EQ(got.rows[1].account, "Rent received");
+  EXPECT_EQ(got.bad, (std::vector<BadRow>{{4, "unreadable amount '13.20'"}}));
+
+  const ImportRows dot = parse_mapped_csv(test::fixture("decimal_comma.csv"), layout(map));
+  EXPECT_EQ(amounts(dot), (std::vector<std::pair<std::string, Cents>>{{"Falsch", 1320}, {"Rund", -500}}));
+  EXPECT_EQ(dot.bad, (std::vector<BadRow>{{2, "unreadable amount '-13,20'"}, {3, "unreadable amount '1.234,56'"}}));
+}
+
+TEST(MappedCsv, TabSeparatedFileWithBlankLinesAboveTheHeader) {
+  const Json map = {{"date", "Date"}, {"description", "Description"}, {"amount", "Amount"}, {"date_format", "dmy"}};
+  const ImportRows got = parse_mapped_csv(test::fixture("tab_blank_lines.csv"), layout(map));
+  EXPECT_EQ(got.headers, (std::vector<std::string>{"Date", "Description", "Amount"}));
+  const std::vector<ImportRow> expected = {
+      {"Check", "2024-01-05", "", "TAKEAWAY, THE", "", "Uncategorized", "Account in this file", "", 1250, false,
+       std::nullopt},
+      {"Deposit", "2024-01-06", "", "PAYROLL\tMARCH", "", "Uncategorized", "Account in this file", "", 250000, false,
+       std::nullopt},
+  };
+  EXPECT_EQ(got.rows, expected);
+  const CsvPreview preview = read_csv_preview(test::fixture("tab_blank_lines.csv"));
+  EXPECT_EQ(preview.headers, got.headers);
+  EXPECT_EQ(preview.rows.size(), 2u);
+  try {
+    parse_mapped_csv(test::fixture("tab_blank_lines.csv"), layout({{"date", "Date"}, {"description", "Betrag"}}));
+    ADD_FAILURE() << "no refusal";
+  } catch (const Refusal& r) {
+    EXPECT_STREQ(r.what(),
+                 "The file has no column named \"Betrag\". Its columns are: \"Date\", \"Description\", \"Amount\".");
+  }
+}
+
+TEST(MappedCsv, OneStrayWindowsByteGarblesOnlyItsOwnLine) {
+  const ImportRows got = parse_mapped_csv(test::fixture("mixed_utf8.csv"),
+                                          layout({{"date", "Date"}, {"description", "Description"}, {"amount", "Amount"}}));
+  std::vector<std::string> names;
+  for (const auto& r : got.rows) names.push_back(r.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Caf\xC3\xA9 Noir", "Cr\xC3\xA8me Shop \xE2\x80\x93 Paris",
+                                             "\xC3\x9C" "bersee \xE2\x82\xAC"}));
+}
+
+TEST(MappedCsv, MonthNameAndCompactDates) {
+  const ImportRows named = parse_mapped_csv(
+      test::fixture("named_dates.csv"), layout({{"date", "Transaction Date"}, {"description", "Narrative"},
+                                                {"amount_out", "Debit"}, {"amount_in", "Credit"},
+                                                {"date_format", "d-mon-y"}}));
+  std::vector<std::string> dates;
+  for (const auto& r : named.rows) dates.push_back(r.date + " " + r.type);
+  EXPECT_EQ(dates, (std::vector<std::string>{"2015-01-23 Check", "2015-09-05 Deposit", "2015-12-31 Check"}));
+  EXPECT_TRUE(named.bad.empty()) << ::testing::PrintToString(named.bad);
+
+  const ImportRows compact = parse_mapped_csv(
+      test::fixture("compact_dates.csv"),
+      layout({{"date", "BOOKDATE"}, {"description", "NAME"}, {"amount", "AMOUNT"}, {"date_format", "yyyymmdd"}}));
+  dates.clear();
+  for (const auto& r : compact.rows) dates.push_back(r.date);
+  EXPECT_EQ(dates, (std::vector<std::string>{"2020-01-31", "2020-02-01"}));
+  EXPECT_EQ(compact.bad,
+            (std::vector<BadRow>{{4, "no such date '20200230' \xE2\x80\x94 check the date format"}}));
+}
+
 TEST(MappedCsv, RefusesALayoutTheFileDoesNotFit) {
   const std::string data = "Date,Payee,Amount\n1/2/2024,A,1\n";
   const std::pair<Json, std::string> cases[] = {
-      {{{"date", "Date"}, {"description", "Payee"}, {"amount", "Sum"}}, "The file has no column named \"Sum\"."},
+      {{{"date", "Date"}, {"description", "Payee"}, {"amount", "Sum"}},
+       "The file has no column named \"Sum\". Its columns are: \"Date\", \"Payee\", \"Amount\"."},
       {{{"description", "Payee"}, {"amount", "Amount"}}, "Choose the column that holds the date."},
       {{{"date", "Date"}, {"amount", "Amount"}}, "Choose the column that holds the description or payee."},
       {{{"date", "Date"}, {"description", "Payee"}, {"memo", ""}},
@@ -92,7 +166,10 @@ TEST(ColumnLayout, ReadsTheObjectAndRefusesWrongTypes) {
   EXPECT_EQ(read.column("date"), "Date");
   EXPECT_EQ(read.date_format, "mdy");
   EXPECT_EQ(read.bank_label, "Account in this file");
-  for (const Json& bad : {Json::array(), Json("x"), Json{{"date", 5}}, Json{{"flip", "yes"}}}) {
+  EXPECT_EQ(read.decimal_separator, '.');  // a layout saved before the choice existed
+  EXPECT_EQ(layout({{"decimal_separator", ","}}).decimal_separator, ',');
+  for (const Json& bad : {Json::array(), Json("x"), Json{{"date", 5}}, Json{{"flip", "yes"}},
+                          Json{{"decimal_separator", ";"}}, Json{{"decimal_separator", 1}}}) {
     try {
       layout(bad);
       ADD_FAILURE() << "no refusal for " << bad.dump();

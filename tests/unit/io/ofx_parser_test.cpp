@@ -37,6 +37,40 @@ TEST(Ofx, ReadsTheXmlFormOfACardStatement) {
   EXPECT_EQ(got.rows, expected);
 }
 
+TEST(Ofx, CdataValuesAreReadAsTheyStand) {
+  const ImportRows got = parse_ofx(test::fixture("cdata_names.qfx"));
+  const std::string label = "Savings ...3040";
+  const std::vector<ImportRow> expected = {
+      ofx_row("Check", "2024-03-01", "", "EFTPOS WDL ALDI STORE", "Card xx1234 <Value Date: 01/03/2024>", label, 5420,
+              "C1"),
+      ofx_row("Deposit", "2024-03-02", "", "Tom & Jerry &amp; Co", "", label, 15000, "C2"),
+  };
+  EXPECT_EQ(got.rows, expected);
+}
+
+TEST(Ofx, EachRowTakesTheAccountOfItsOwnStatement) {
+  const ImportRows got = parse_ofx(test::fixture("two_accounts.ofx"));
+  const std::vector<ImportRow> expected = {
+      ofx_row("Deposit", "2024-01-31", "", "Interest", "", "Savings ...3333", 125, "S1"),
+      ofx_row("Check", "2024-01-05", "1001", "Home Depot", "", "Checking ...6666", 4510, "K1"),
+      ofx_row("Check", "2024-01-10", "", "To savings", "", "Checking ...6666", 50000, "K2"),
+      ofx_row("Check", "2024-01-12", "", "Streaming", "", "...4444", 1999, "V1"),
+  };
+  EXPECT_EQ(got.rows, expected);
+}
+
+TEST(Ofx, GroupedAndDecimalCommaAmountsAndUnreadableOnesReported) {
+  const ImportRows got = parse_ofx(test::fixture("european_amounts.ofx"));
+  std::vector<std::pair<std::string, Cents>> amounts;
+  for (const auto& r : got.rows) amounts.emplace_back(r.fitid.value_or(""), r.type == "Check" ? -r.amount : r.amount);
+  const std::vector<std::pair<std::string, Cents>> expected = {
+      {"E1", -100660}, {"E2", 100660}, {"E3", -1320}, {"E4", -250000}, {"E5", 123400}};
+  EXPECT_EQ(amounts, expected);  // -2.500 follows the file's decimal comma
+  const std::vector<BadRow> bad = {{14, "unreadable amount '-12,3,4'"}, {15, "blank amount"}};
+  EXPECT_EQ(got.bad, bad);
+  EXPECT_EQ(got.rows[0].split, "Checking ...3000");
+}
+
 TEST(Ofx, AccountLabels) {
   const std::pair<std::string, std::string> cases[] = {
       {"<BANKACCTFROM><ACCTID>123456789<ACCTTYPE>CHECKING</BANKACCTFROM>", "Checking ...6789"},
@@ -65,6 +99,8 @@ TEST(Ofx, TransactionFields) {
   EXPECT_EQ(first("<TRNAMT>-1<PAYEE>Corner Shop<MEMO>m").name, "Corner Shop");
   EXPECT_EQ(first("<TRNAMT>-1<NAME>A &lt;B&gt; &#x41;&#66; &bogus; &amp").name, "A <B> AB &bogus; &amp");
   EXPECT_EQ(first("<trnamt>-1,234.56").amount, 123456);
+  EXPECT_EQ(first("<TRNAMT>1,006").amount, 101);  // a lone mark is OFX's decimal point
+  EXPECT_EQ(first("<TRNAMT>0,500").amount, 50);
   EXPECT_EQ(first("<TRNAMT>1.5E2").amount, 15000);
   EXPECT_EQ(first("<TRNAMT>  -0.004  ").type, "");  // rounds to zero: skipped
   EXPECT_EQ(first("<TRNAMT>nan").type, "");

@@ -34,6 +34,19 @@ TEST(QbRegister, CsvKeepsClearedUnsplitBankRowsAndCountsTheRest) {
   EXPECT_EQ(got.source, "");
 }
 
+TEST(QbRegister, HeaderRowPlacesTheColumnsOfAnExportWithoutClass) {
+  // Without the Class column the Balance column stands where Amount would.
+  const ImportRows got = parse_qb_register_csv(test::fixture("qb_register_no_class.csv"));
+  const std::vector<ImportRow> expected = {
+      row("Check", "2024-01-05", "1001", "Home Depot", "Faucet", "Repairs", "Operating Checking", "", -4510, true),
+      row("Deposit", "2024-01-15", "", "Jane Tenant", "January rent", "Rental Income", "Operating Checking", "",
+          120000, true),
+  };
+  EXPECT_EQ(got.rows, expected);
+  EXPECT_EQ(got.skipped_uncleared, 1);
+  EXPECT_EQ(got.skipped_other_type, 0);
+}
+
 TEST(QbRegister, RowRulesApplyInOrder) {
   // Columns: 3 Type, 5 Date, 13 Account, 17 Clr, 19 Split, 21 Amount.
   const auto cells = [](std::string type, std::string account, std::string clr, std::string split,

@@ -78,6 +78,23 @@ TEST(Qif, SplitsGiveOneRowEach) {
   EXPECT_EQ(got.rows, expected);
 }
 
+TEST(Qif, ClassAfterTheSlashBecomesTheProperty) {
+  const ImportRows got = parse_qif(test::fixture("classes.qif"), "auto");
+  const std::string bank = "QIF Bank Account";
+  const auto with_property = [](ImportRow row, std::string property) {
+    row.property = std::move(property);
+    return row;
+  };
+  const std::vector<ImportRow> expected = {
+      with_property(qif_row("Check", "2024-01-05", "", "Verizon", "", "Bills:Cell Phone", bank, 4500, false),
+                    "Rental A"),
+      with_property(qif_row("Check", "2024-01-06", "", "Acme", "", "Repairs", bank, 20000, false), "Maple St"),
+      with_property(qif_row("Check", "2024-01-06", "", "Acme", "", "Savings", bank, 10000, false), "Maple St"),
+      qif_row("Deposit", "2024-01-07", "", "Jane Tenant", "", "Rent Received", bank, 120000, false),
+  };
+  EXPECT_EQ(got.rows, expected);
+}
+
 TEST(Qif, AmountsNamesAndCategories) {
   const ImportRows got = parse_qif_data(
       "!Type:CCard\r\nD1/2/2024\r\nU(45.10)\r\nMCoffee\r\nN0\r\n^\r\n"

@@ -47,6 +47,34 @@ TEST(ParseCsvAmount, ReadsBankNotations) {
   }
 }
 
+TEST(ParseCsvAmount, TheChosenDecimalMarkDecidesAndBadGroupingIsRefused) {
+  struct Case {
+    std::string text;
+    char decimal;
+    std::optional<Cents> cents;  // nullopt: unreadable
+  };
+  const Case cases[] = {
+      {"13,20", ',', 1320},       {"1.234,56", ',', 123456},   {"-1 234,5", ',', -123450},
+      {"1'234.50", '.', 123450},  {"1.234", ',', 123400},      {"12,34,567.00", '.', 123456700},
+      {"13,20", '.', std::nullopt}, {"13.20", ',', std::nullopt}, {"1,2345", '.', std::nullopt},
+      {",123", '.', std::nullopt},  {"0,500", '.', std::nullopt}, {"1.234,56", '.', std::nullopt},
+      {"1,234,5", ',', std::nullopt}, {"(2,50)", ',', -250},    {"2,50-", ',', -250},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("text '" + c.text + "' decimal " + c.decimal);
+    if (c.cents) {
+      EXPECT_EQ(parse_csv_amount(c.text, c.decimal), c.cents);
+      continue;
+    }
+    try {
+      parse_csv_amount(c.text, c.decimal);
+      ADD_FAILURE() << "no refusal";
+    } catch (const Refusal& r) {
+      EXPECT_EQ(std::string(r.what()), "unreadable amount '" + c.text + "'");
+    }
+  }
+}
+
 struct DateCase {
   std::string text, order, expected, error;
 };
@@ -64,6 +92,16 @@ TEST(ParseCsvDate, ReadsEachOrderAndExplainsFailures) {
       {"Jan 5 2024", "mdy", "", "unreadable date 'Jan 5 2024'"},
       {"1//2024", "mdy", "", "unreadable date '1//2024'"},
       {"29.02.23", "dmy", "", "no such date '29.02.23' \xE2\x80\x94 check the date format"},
+      {"23-Jan-15", "d-mon-y", "2015-01-23", ""},
+      {"5 SEPT 2015 10:30", "d-mon-y", "2015-09-05", ""},
+      {"1/december/2015", "d-mon-y", "2015-12-01", ""},
+      {"23-Ja-15", "d-mon-y", "", "unreadable date '23-Ja-15'"},
+      {"23-Jan-15-x", "d-mon-y", "", "unreadable date '23-Jan-15-x'"},
+      {"31-Feb-15", "d-mon-y", "", "no such date '31-Feb-15' \xE2\x80\x94 check the date format"},
+      {"20200131", "yyyymmdd", "2020-01-31", ""},
+      {"20200131T235959", "yyyymmdd", "2020-01-31", ""},
+      {"2020013", "yyyymmdd", "", "unreadable date '2020013'"},
+      {"20201301", "yyyymmdd", "", "no such date '20201301' \xE2\x80\x94 check the date format"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("text '" + c.text + "' order " + c.order);
