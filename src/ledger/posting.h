@@ -42,7 +42,8 @@ struct Posting {
   std::optional<std::string> batch_id{};   // shared by the entries of one batch screen
   std::optional<std::string> import_fp{};  // import fingerprint, unique among entries
   std::vector<PostingLine> lines{};
-  // nullopt writes no audit row: only imports post that way.
+  // nullopt writes no audit row: imports, and documents whose own audit row
+  // records the posting, post that way.
   std::optional<PostingAudit> audit = PostingAudit{};
 };
 
