@@ -5,7 +5,7 @@
 namespace quilby {
 
 Json object_body(const Request& request) {
-  Json parsed = Json::parse(request.body, nullptr, /*allow_exceptions=*/false);
+  const Json& parsed = request.body_json();
   if (parsed.is_discarded()) return Json::object();
   if (!parsed.is_object()) throw bad_request("Invalid request body (expected a JSON object).");
   return parsed;

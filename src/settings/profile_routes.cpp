@@ -13,7 +13,7 @@ Json text_or_null(const std::optional<std::string>& text) { return text ? Json(*
 
 // A missing or malformed body is an empty object; JSON of another shape is refused.
 Json profile_body(const Request& request) {
-  Json parsed = Json::parse(request.body, nullptr, /*allow_exceptions=*/false);
+  const Json& parsed = request.body_json();
   if (parsed.is_discarded() || parsed.is_null()) return Json::object();
   if (!parsed.is_object()) throw bad_request("Invalid request body.");
   return parsed;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 
+#include "shell/body_json.h"
 #include "shell/refusal.h"
 #include "shell/text.h"
 
@@ -29,9 +30,13 @@ Answer with_body(std::string body, int status, const char* content_type) {
 }  // namespace
 
 Json Request::json() const {
-  Json parsed = Json::parse(body, nullptr, /*allow_exceptions=*/false);
-  if (!parsed.is_object()) return Json::object();
-  return parsed;
+  const Json& parsed = body_json();
+  return parsed.is_object() ? parsed : Json::object();
+}
+
+const Json& Request::body_json() const {
+  if (!parsed_body) parsed_body = parse_body_json(body).value_or(Json(Json::value_t::discarded));
+  return *parsed_body;
 }
 
 std::optional<std::string> Request::query_value(const std::string& name) const {

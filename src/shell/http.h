@@ -30,15 +30,20 @@ struct Request {
   std::vector<UploadedFile> files;
   std::map<std::string, std::string> headers;    // names lower-cased
   std::string body;
-
   // The body as a JSON object; a missing, malformed or non-object body is {}.
   Json json() const;
+  // The body as parsed JSON, a discarded value when it is missing or not JSON.
+  // Parsed once (the pipeline does it before taking the database lock);
+  // a body nested too deeply is refused with 400.
+  const Json& body_json() const;
   std::optional<std::string> query_value(const std::string& name) const;
   std::optional<std::string> form_value(const std::string& name) const;
   const UploadedFile* file(const std::string& field) const;
   std::string header(const std::string& name) const;  // "" when absent
   const std::string& param(const std::string& name) const;
   std::int64_t int_param(const std::string& name) const;
+
+  mutable std::optional<Json> parsed_body{};  // body_json's result, once parsed
 };
 
 struct Answer {

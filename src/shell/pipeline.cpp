@@ -177,6 +177,17 @@ Answer run_pipeline(const Router& router, Request& request) {
   request.params = match.params;
   context.may_write = request_may_write(request.method, request.endpoint);
 
+  // The body is parsed before the database lock is taken, so that reading a
+  // large one never keeps other requests waiting; a body that cannot be
+  // parsed safely is refused before anything else.
+  std::optional<Answer> unreadable;
+  try {
+    request.body_json();
+  } catch (const Refusal& refusal) {
+    unreadable = Answer::error(request.path, refusal.status(), refusal.what());
+    context.may_write = false;
+  }
+
   CleanUp clean_up(context);
   if (context.may_write) {
     DB_LOCK().lock();
@@ -184,7 +195,9 @@ Answer run_pipeline(const Router& router, Request& request) {
   }
 
   Answer answer;
-  if (std::string refusal = cross_origin_refusal(request); !refusal.empty()) {
+  if (unreadable) {
+    answer = std::move(*unreadable);
+  } else if (std::string refusal = cross_origin_refusal(request); !refusal.empty()) {
     answer = Answer::text(refusal, 403);
   } else if (auto gate = require_unlock(request.endpoint, context)) {
     answer = std::move(*gate);

@@ -53,7 +53,7 @@ Answer list_companies(Request&) {
 Answer add_company_via_api(Request&) { return Answer::json(Json{{"redirect", "/create"}}, 409); }
 
 Answer switch_company(Request& request) {
-  const Json body = Json::parse(request.body, nullptr, /*allow_exceptions=*/false);
+  const Json& body = request.body_json();
   if (body.is_discarded() && !request.body.empty()) return Answer::json(Json{{"error", "Invalid JSON body."}}, 400);
   const Json id = body.is_object() ? body.value("id", Json()) : Json();
   if (!id.is_string() || !company_by_id(id.get<std::string>())) {
