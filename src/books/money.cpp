@@ -12,11 +12,20 @@ namespace {
 
 constexpr Cents kMaxCents = std::numeric_limits<Cents>::max();
 
-[[noreturn]] void refuse(const Json& value) {
-  const std::string shown =
-      value.is_string() ? "'" + value.get<std::string>() + "'"
-                        : value.dump(-1, ' ', false, Json::error_handler_t::replace);
-  throw bad_request("Invalid money amount: " + shown);
+std::string shown(const Json& value) {
+  return value.is_string() ? "'" + value.get<std::string>() + "'"
+                           : value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+[[noreturn]] void refuse(const Json& value) { throw bad_request("Invalid money amount: " + shown(value)); }
+
+Cents within_limit(Cents cents, const Json& value) {
+  if (cents > MAX_AMOUNT_CENTS || cents < -MAX_AMOUNT_CENTS) throw AmountTooLarge(shown(value));
+  return cents;
+}
+
+[[noreturn]] void refuse_total() {
+  throw bad_request("That total is beyond what the books can hold (limit " + money_text(kMaxCents) + ").");
 }
 
 bool is_blank(char c) {
@@ -103,23 +112,40 @@ Cents text_to_cents(std::string_view text, const Json& original) {
   const auto decimal = parse_decimal(trimmed);
   if (!decimal) refuse(original);
   const auto cents = decimal_to_cents(*decimal);
-  if (!cents) refuse(original);
-  return *cents;
+  if (!cents) throw AmountTooLarge(shown(original));
+  return within_limit(*cents, original);
 }
 
 }  // namespace
+
+AmountTooLarge::AmountTooLarge(const std::string& shown_value)
+    : Refusal(400, "Amounts are limited to " + money_text(MAX_AMOUNT_CENTS) + " (got " + shown_value + ").") {}
+
+Cents add_cents(Cents a, Cents b) {
+  Cents sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) refuse_total();
+  return sum;
+}
+
+Cents subtract_cents(Cents a, Cents b) {
+  Cents difference = 0;
+  if (__builtin_sub_overflow(a, b, &difference)) refuse_total();
+  return difference;
+}
+
+Cents scale_cents(Cents a, int sign) { return sign < 0 ? subtract_cents(0, a) : a; }
 
 Cents to_cents(const Json& value) {
   if (value.is_null()) return 0;
   if (value.is_string()) return text_to_cents(value.get_ref<const std::string&>(), value);
   if (value.is_number_integer() && !value.is_number_unsigned()) {
     const auto units = value.get<std::int64_t>();
-    if (units > kMaxCents / 100 || units < -(kMaxCents / 100)) refuse(value);
+    if (units > MAX_AMOUNT_CENTS / 100 || units < -(MAX_AMOUNT_CENTS / 100)) throw AmountTooLarge(shown(value));
     return units * 100;
   }
   if (value.is_number_unsigned()) {
     const auto units = value.get<std::uint64_t>();
-    if (units > static_cast<std::uint64_t>(kMaxCents / 100)) refuse(value);
+    if (units > static_cast<std::uint64_t>(MAX_AMOUNT_CENTS / 100)) throw AmountTooLarge(shown(value));
     return static_cast<Cents>(units) * 100;
   }
   if (value.is_number_float()) {

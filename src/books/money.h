@@ -8,15 +8,33 @@
 #include <string>
 
 #include "shell/json.h"
+#include "shell/refusal.h"
 
 namespace quilby {
 
 using Cents = std::int64_t;
 
+// The largest amount one value may carry, 999,999,999,999.99 either way: far
+// more than any book holds, and small enough that no total the books form
+// from such amounts comes near the end of 64 bits.
+inline constexpr Cents MAX_AMOUNT_CENTS = 99'999'999'999'999;
+
+// The refusal (400) of an amount beyond MAX_AMOUNT_CENTS, naming the limit.
+class AmountTooLarge : public Refusal {
+ public:
+  explicit AmountTooLarge(const std::string& shown_value);
+};
+
 // Reads a number, a text or null exactly (no binary floating-point arithmetic)
 // and rounds to whole cents with ties away from zero. null and "" give 0.
-// Anything else throws a 400 Refusal "Invalid money amount: <value>".
+// Anything else throws a 400 Refusal "Invalid money amount: <value>"; an
+// amount beyond MAX_AMOUNT_CENTS throws AmountTooLarge.
 Cents to_cents(const Json& value);
+
+// Sums and differences of amounts that refuse (400) rather than wrap past 64 bits.
+Cents add_cents(Cents a, Cents b);
+Cents subtract_cents(Cents a, Cents b);
+Cents scale_cents(Cents a, int sign);  // a times +1 or -1
 
 // Cents as a plain JSON number of currency units; no value gives 0.0.
 Json from_cents(Cents cents);

@@ -28,6 +28,10 @@ void check_line_amounts(const PostingLine& line) {
   if (line.debit < 0) throw bad_request("Debit amounts must not be negative (got " + money_text(line.debit) + ").");
   if (line.credit < 0) throw bad_request("Credit amounts must not be negative (got " + money_text(line.credit) + ").");
   if (line.debit > 0 && line.credit > 0) throw bad_request("A line cannot have both a debit and a credit.");
+  // Amounts a document computed (a quantity times a rate) meet the bound of a typed one.
+  for (const Cents amount : {line.debit, line.credit}) {
+    if (amount > MAX_AMOUNT_CENTS) throw AmountTooLarge(money_text(amount));
+  }
 }
 
 }  // namespace
@@ -42,8 +46,8 @@ void check_entry_lines(const std::vector<PostingLine>& lines) {
   Cents debits = 0;
   Cents credits = 0;
   for (const PostingLine& line : lines) {
-    debits += line.debit;
-    credits += line.credit;
+    debits = add_cents(debits, line.debit);
+    credits = add_cents(credits, line.credit);
   }
   if (debits != credits) {
     throw bad_request("Debits ($" + money_text(debits) + ") must equal Credits ($" + money_text(credits) + ").");

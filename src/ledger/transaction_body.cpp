@@ -42,6 +42,8 @@ Cents amount_field(const Json& line, const std::string& key) {
   Cents cents = 0;
   try {
     cents = to_cents(*it);
+  } catch (const AmountTooLarge&) {
+    throw;
   } catch (const Refusal&) {
     throw bad_request("Invalid " + key + " amount: " + shown_value(*it) + ".");
   }

@@ -78,10 +78,10 @@ AccountDetail account_detail(SQLite::Database& db, std::int64_t account_id, cons
     DetailLine line{text(lines.getColumn(0)), text(lines.getColumn(1)), text(lines.getColumn(2)),
                     text(lines.getColumn(3)), lines.getColumn(4).getInt64(), lines.getColumn(5).getInt64(),
                     text(lines.getColumn(6))};
-    net += line.debit - line.credit;
+    net = add_cents(net, subtract_cents(line.debit, line.credit));
     report.lines.push_back(std::move(line));
   }
-  report.total = normal_sign(report.type) * net;
+  report.total = scale_cents(net, normal_sign(report.type));
   return report;
 }
 

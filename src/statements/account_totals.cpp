@@ -46,7 +46,9 @@ std::int64_t count_of(SQLite::Statement&& query) {
 // Adds sign × (debits − credits) of each row to its account.
 void add_sums(SQLite::Statement&& query, Sums& sums, int sign) {
   while (query.executeStep()) {
-    sums[query.getColumn(0).getInt64()] += sign * (query.getColumn(1).getInt64() - query.getColumn(2).getInt64());
+    Cents& sum = sums[query.getColumn(0).getInt64()];
+    const Cents net = subtract_cents(query.getColumn(1).getInt64(), query.getColumn(2).getInt64());
+    sum = sign < 0 ? subtract_cents(sum, net) : add_cents(sum, net);
   }
 }
 
@@ -134,7 +136,7 @@ Sums debits_less_credits(SQLite::Database& db, const EntryFilter& filter) {
 
 }  // namespace
 
-Cents AccountTotal::balance() const { return normal_sign(type) * debits_less_credits; }
+Cents AccountTotal::balance() const { return scale_cents(debits_less_credits, normal_sign(type)); }
 
 std::vector<AccountTotal> account_totals(SQLite::Database& db, const EntryFilter& filter) {
   const std::unordered_map<std::int64_t, Cents> sums = debits_less_credits(db, filter);
@@ -155,7 +157,7 @@ ClassFigures active_of_class(const std::vector<AccountTotal>& totals, const std:
   for (const AccountTotal& account : totals) {
     if (account.type != type || !account.is_active) continue;
     figures.accounts.push_back({account.id, account.code, account.name, account.balance()});
-    figures.total += account.balance();
+    figures.total = add_cents(figures.total, account.balance());
   }
   return figures;
 }

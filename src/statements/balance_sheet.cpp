@@ -9,7 +9,7 @@ BalanceSheet balance_sheet(SQLite::Database& db, const std::string& as_of) {
   BalanceSheet report{as_of, active_of_class(totals, "asset"), active_of_class(totals, "liability"),
                       active_of_class(totals, "equity")};
   for (const AccountTotal& account : totals) {
-    if (account.type == "income" || account.type == "expense") report.retained_earnings -= account.debits_less_credits;
+    if (account.type == "income" || account.type == "expense") report.retained_earnings = subtract_cents(report.retained_earnings, account.debits_less_credits);
   }
   return report;
 }

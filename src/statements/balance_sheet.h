@@ -21,8 +21,8 @@ struct BalanceSheet {
   ClassFigures equity;
   Cents retained_earnings = 0;  // every income and expense account, active or not, no Segment filter
 
-  Cents total_equity() const { return equity.total + retained_earnings; }
-  Cents total_liabilities_equity() const { return liabilities.total + total_equity(); }
+  Cents total_equity() const { return add_cents(equity.total, retained_earnings); }
+  Cents total_liabilities_equity() const { return add_cents(liabilities.total, total_equity()); }
 };
 
 BalanceSheet balance_sheet(SQLite::Database& db, const std::string& as_of);

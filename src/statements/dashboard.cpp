@@ -31,8 +31,8 @@ struct IncomeExpenses {
 IncomeExpenses income_and_expenses(SQLite::Database& db, const std::string& start, const std::string& end) {
   IncomeExpenses figures;
   for (const AccountTotal& account : account_totals(db, {start, end, ""})) {
-    if (account.type == "income") figures.income += account.balance();
-    if (account.type == "expense") figures.expenses += account.balance();
+    if (account.type == "income") figures.income = add_cents(figures.income, account.balance());
+    if (account.type == "expense") figures.expenses = add_cents(figures.expenses, account.balance());
   }
   return figures;
 }
@@ -191,11 +191,11 @@ Json dashboard_json(const Dashboard& report) {
     months.push_back({{"month", month.month},
                       {"income", from_cents(month.income)},
                       {"expenses", from_cents(month.expenses)},
-                      {"net", from_cents(month.income - month.expenses)}});
+                      {"net", from_cents(subtract_cents(month.income, month.expenses))}});
   }
   return {{"ytd_income", from_cents(report.ytd_income)},
           {"ytd_expenses", from_cents(report.ytd_expenses)},
-          {"ytd_net", from_cents(report.ytd_income - report.ytd_expenses)},
+          {"ytd_net", from_cents(subtract_cents(report.ytd_income, report.ytd_expenses))},
           {"bank_accounts", std::move(banks)},
           {"recent_account_id", report.recent_account_id ? Json(*report.recent_account_id) : Json()},
           {"recent_transactions", report.recent_transactions},

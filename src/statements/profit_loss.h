@@ -15,7 +15,7 @@ struct ProfitLoss {
   EntryFilter period;  // echoed as start, end and property
   ClassFigures income;    // credits minus debits
   ClassFigures expenses;  // debits minus credits
-  Cents net_income() const { return income.total - expenses.total; }
+  Cents net_income() const { return subtract_cents(income.total, expenses.total); }
 };
 
 ProfitLoss profit_loss(SQLite::Database& db, const EntryFilter& period);

@@ -59,12 +59,9 @@ Answer get_account_detail(Request& request) {
 }
 
 Answer get_dashboard(Request& request) {
-  const std::string text = trimmed(request.query_value("account_id").value_or(""));
-  std::optional<std::int64_t> account_id;
-  if (!text.empty()) {
-    account_id = parse_whole_number(text);
-    if (!account_id) throw bad_request("account_id must be a whole number.");
-  }
+  // An id that is no whole number names no bank account, so the stored or first one is shown.
+  const std::optional<std::int64_t> account_id =
+      parse_whole_number(request.query_value("account_id").value_or(""));
   const std::string today = today_iso();
   return Answer::json(get_db([&](SQLite::Database& db) { return dashboard_json(dashboard(db, account_id, today)); }));
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 #include "books/money.h"
 #include "shell/refusal.h"
 
@@ -29,8 +32,9 @@ TEST(ToCents, ReadsNumbersAndTextExactly) {
       {"0.00499999", 0},
       {"12.34", 1234},
       {"1e-400", 0},
-      {"92233720368547758.07", 9223372036854775807},
-      {"-92233720368547758.07", -9223372036854775807},
+      {"999999999999.99", 99999999999999},
+      {"-999999999999.99", -99999999999999},
+      {"999999999999.994", 99999999999999},
       {0.29, 29},
       {1.005, 101},
       {-1.005, -101},
@@ -44,7 +48,7 @@ TEST(ToCents, ReadsNumbersAndTextExactly) {
       {-5, -500},
       {Json::parse("0.285"), 29},
       {Json::parse("1e2"), 10000},
-      {Json::parse("18446744073709551"), 1844674407370955100},
+      {Json::parse("999999999999"), 99999999999900},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(to_cents(c.value), c.expected) << "value " << c.value.dump();
@@ -66,14 +70,18 @@ TEST(ToCents, RefusesWhatIsNotAPlainNumber) {
       {".", "Invalid money amount: '.'"},
       {"-", "Invalid money amount: '-'"},
       {"1.2.3", "Invalid money amount: '1.2.3'"},
-      {"1e400", "Invalid money amount: '1e400'"},
-      {"92233720368547758.08", "Invalid money amount: '92233720368547758.08'"},
       {true, "Invalid money amount: true"},
       {Json::array({1}), "Invalid money amount: [1]"},
       {Json::object({{"a", 1}}), "Invalid money amount: {\"a\":1}"},
-      {Json(92233720368547759), "Invalid money amount: 92233720368547759"},
-      {Json(18446744073709551615u), "Invalid money amount: 18446744073709551615"},
-      {Json(1e300), "Invalid money amount: 1e+300"},
+      // Beyond the bound that keeps every total inside 64 bits.
+      {"999999999999.995", "Amounts are limited to 999,999,999,999.99 (got '999999999999.995')."},
+      {"-1000000000000", "Amounts are limited to 999,999,999,999.99 (got '-1000000000000')."},
+      {"92233720368547758.07", "Amounts are limited to 999,999,999,999.99 (got '92233720368547758.07')."},
+      {"1e400", "Amounts are limited to 999,999,999,999.99 (got '1e400')."},
+      {Json(1000000000000), "Amounts are limited to 999,999,999,999.99 (got 1000000000000)."},
+      {Json(92233720368547759), "Amounts are limited to 999,999,999,999.99 (got 92233720368547759)."},
+      {Json(18446744073709551615u), "Amounts are limited to 999,999,999,999.99 (got 18446744073709551615)."},
+      {Json(1e300), "Amounts are limited to 999,999,999,999.99 (got 1e+300)."},
   };
   for (const auto& [value, sentence] : cases) {
     try {
@@ -82,6 +90,28 @@ TEST(ToCents, RefusesWhatIsNotAPlainNumber) {
     } catch (const Refusal& refusal) {
       EXPECT_EQ(refusal.status(), 400) << "value " << value.dump();
       EXPECT_EQ(refusal.what(), sentence) << "value " << value.dump();
+    }
+  }
+}
+
+TEST(CheckedCents, TotalsRefuseRatherThanWrap) {
+  constexpr Cents top = std::numeric_limits<Cents>::max();
+  EXPECT_EQ(add_cents(top - 1, 1), top);
+  EXPECT_EQ(subtract_cents(-top, 1), std::numeric_limits<Cents>::min());
+  EXPECT_EQ(scale_cents(5, -1), -5);
+  const std::string sentence = "That total is beyond what the books can hold (limit 92,233,720,368,547,758.07).";
+  const std::function<Cents()> overflowing[] = {
+      [] { return add_cents(top, 1); },
+      [] { return subtract_cents(std::numeric_limits<Cents>::min(), 1); },
+      [] { return subtract_cents(0, std::numeric_limits<Cents>::min()); },
+      [] { return scale_cents(std::numeric_limits<Cents>::min(), -1); },
+  };
+  for (const auto& sum : overflowing) {
+    try {
+      ADD_FAILURE() << "gave " << sum();
+    } catch (const Refusal& refusal) {
+      EXPECT_EQ(refusal.status(), 400);
+      EXPECT_EQ(refusal.what(), sentence);
     }
   }
 }
