@@ -86,12 +86,6 @@ struct BackupFile {
   std::uintmax_t size = 0;
 };
 
-fs::path folder_of(const fs::path& db_path) {
-  fs::path folder = enc_path(db_path);
-  folder += ".backups";
-  return folder;
-}
-
 // Regular ".enc" files of the folder (symbolic links are not ours); entries
 // that cannot be examined are skipped, and an unreadable folder gives none.
 std::vector<BackupFile> backup_files(const fs::path& folder) {
@@ -141,6 +135,12 @@ std::string read_all(const fs::path& path) {
 
 }  // namespace
 
+fs::path backup_folder(const fs::path& db_path) {
+  fs::path folder = enc_path(db_path);
+  folder += ".backups";
+  return folder;
+}
+
 bool has_enc_suffix(const std::string& name) {
   if (name.size() < 4) return false;
   std::string suffix = name.substr(name.size() - 4);
@@ -149,7 +149,7 @@ bool has_enc_suffix(const std::string& name) {
 }
 
 fs::path backup_dir(const fs::path& db_path) {
-  const fs::path folder = folder_of(db_path);
+  const fs::path folder = backup_folder(db_path);
   fs::create_directories(folder);
   return folder;
 }
@@ -244,7 +244,7 @@ BackupMeta backup_meta(const std::string& name) {
 }
 
 Json list_backups(const fs::path& db_path) {
-  std::vector<BackupFile> files = backup_files(folder_of(db_path));
+  std::vector<BackupFile> files = backup_files(backup_folder(db_path));
   sort_newest_first(files);
   Json list = Json::array();
   for (const BackupFile& file : files) {
@@ -259,7 +259,7 @@ Json list_backups(const fs::path& db_path) {
 }
 
 std::optional<fs::path> find_backup(const fs::path& db_path, const std::string& name) {
-  for (const BackupFile& file : backup_files(folder_of(db_path))) {
+  for (const BackupFile& file : backup_files(backup_folder(db_path))) {
     if (file.path.filename().string() == name) return file.path;
   }
   return std::nullopt;

@@ -16,8 +16,9 @@ namespace quilby {
 
 inline constexpr std::size_t BACKUP_KEEP = 15;
 
-// `<db>.enc.backups`, created when missing.
+// `<db>.enc.backups`: backup_dir creates it when missing, backup_folder only names it.
 std::filesystem::path backup_dir(const std::filesystem::path& db_path);
+std::filesystem::path backup_folder(const std::filesystem::path& db_path);
 
 // "YYYYMMDD-HHMMSS" in local time, "-" and the tag when there is one, ".enc";
 // "-1", "-2"... before ".enc" when that name is taken in `folder`.

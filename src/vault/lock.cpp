@@ -59,7 +59,8 @@ void emergency_dump(const fs::path& db_path) noexcept {
   dump += ".emergency.db";
   try {
     const Bytes image = serialize_conn(mem_conn());
-    write_synced(dump, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+    // Written whole under another name and renamed, so a full disk leaves no truncated dump.
+    replace_file(dump, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
     log()->critical("EMERGENCY plaintext dump written to '{}' — re-encrypt it by unlocking the company once "
                     "persistence works again, then delete the dump.",
                     dump.string());

@@ -9,6 +9,7 @@
 
 #include "shell/db_lock.h"
 #include "shell/log.h"
+#include "shell/text.h"
 #include "vault/active_company.h"
 #include "vault/container.h"
 #include "vault/key_derivation.h"
@@ -83,7 +84,7 @@ OpenOutcome set_up_company(const Json& company, const std::string& password, con
 
 OpenOutcome open_encrypted(const Json& company, const std::string& password) {
   const std::string cid = company.value("id", "");
-  if (const int wait = throttle_check(cid)) {
+  if (const int wait = throttle_claim(cid)) {
     return refused("Too many attempts. Wait " + std::to_string(wait) + "s and try again.");
   }
   const fs::path db_path = db_path_for(company);
@@ -93,7 +94,6 @@ OpenOutcome open_encrypted(const Json& company, const std::string& password) {
   std::copy_n(blob.begin(), std::min(blob.size(), salt.size()), salt.begin());
   KeyMatch match = derive_key_any(password, salt, blob);
   if (!match.key) {
-    throttle_fail(cid);
     log()->warn("Incorrect password for database '{}' (company: {})", db_path.filename().string(),
                 company.value("name", ""));
     return refused("Incorrect password.");
@@ -142,6 +142,7 @@ OpenOutcome unlock_company(const Json& company, const std::string& password, con
 
 OpenOutcome create_company(const std::string& raw_name, const std::string& password, const std::string& confirm) {
   if (!crypto_ok()) return refused(CRYPTO_MISSING_MESSAGE);
+  if (!valid_utf8(raw_name)) return refused(NAME_NOT_TEXT_MESSAGE);
   const std::string name = trim_name(raw_name);
   if (name.empty()) return refused("Please enter a database name.");
   if (name_length(name) > MAX_COMPANY_NAME) return refused(name_too_long_message());

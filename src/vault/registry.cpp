@@ -182,6 +182,7 @@ bool name_taken(const Json& companies, const std::string& name, const std::strin
 }
 
 std::optional<std::string> rename_company_precheck(const std::string& cid, const std::string& new_name) {
+  if (!valid_utf8(new_name)) return NAME_NOT_TEXT_MESSAGE;
   const std::string name = trim_name(new_name);
   if (name.empty()) return "A company name cannot be blank.";
   if (name_length(name) > MAX_COMPANY_NAME) return name_too_long_message();

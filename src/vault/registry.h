@@ -13,6 +13,8 @@
 namespace quilby {
 
 inline constexpr std::size_t MAX_COMPANY_NAME = 100;
+inline constexpr const char* NAME_NOT_TEXT_MESSAGE =
+    "That name contains characters that cannot be read as text (UTF-8 expected).";
 
 std::filesystem::path registry_path();
 

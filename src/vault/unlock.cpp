@@ -15,6 +15,7 @@
 #include "vault/health_check.h"
 #include "vault/persist.h"
 #include "vault/registry.h"
+#include "vault/stale_temps.h"
 #include "vault/synced_file.h"
 #include "vault/working_db.h"
 
@@ -192,6 +193,7 @@ void unlock_active() {
                  name, lock_path(db_path).string());
     throw DatabaseLockedError();
   }
+  remove_stale_temps(db_path);
   set_working_db_path(db_path);
   const bool has_enc = present(enc_path(db_path));
   // Whether a plaintext `<db>` may be deleted if this unlock fails: only when

@@ -16,10 +16,8 @@ struct Failures {
 std::mutex throttle_mutex;
 std::map<std::string, Failures> records;
 
-}  // namespace
-
-int throttle_check(const std::string& cid, ThrottleClock::time_point now) {
-  std::lock_guard lock(throttle_mutex);
+// Call under throttle_mutex.
+int seconds_left(const std::string& cid, ThrottleClock::time_point now) {
   auto it = records.find(cid);
   if (it == records.end() || it->second.locked_until <= now) return 0;
   // Whole seconds plus one, except that a whole number of seconds is not rounded up further.
@@ -27,8 +25,8 @@ int throttle_check(const std::string& cid, ThrottleClock::time_point now) {
   return static_cast<int>(std::ceil(left.count()));
 }
 
-void throttle_fail(const std::string& cid, ThrottleClock::time_point now) {
-  std::lock_guard lock(throttle_mutex);
+// Call under throttle_mutex.
+void count_failure(const std::string& cid, ThrottleClock::time_point now) {
   Failures& record = records[cid];
   ++record.count;
   if (record.count < UNLOCK_LOCK_AFTER) return;
@@ -36,6 +34,20 @@ void throttle_fail(const std::string& cid, ThrottleClock::time_point now) {
   const int doublings = std::min(record.count - UNLOCK_LOCK_AFTER, 6);
   const int wait = std::min(300, 5 << doublings);
   record.locked_until = now + std::chrono::seconds(wait);
+}
+
+}  // namespace
+
+int throttle_check(const std::string& cid, ThrottleClock::time_point now) {
+  std::lock_guard lock(throttle_mutex);
+  return seconds_left(cid, now);
+}
+
+int throttle_claim(const std::string& cid, ThrottleClock::time_point now) {
+  std::lock_guard lock(throttle_mutex);
+  if (const int wait = seconds_left(cid, now)) return wait;
+  count_failure(cid, now);
+  return 0;
 }
 
 void throttle_reset(const std::string& cid) {

@@ -13,8 +13,12 @@ using ThrottleClock = std::chrono::steady_clock;
 
 // Seconds still to wait, rounded up; 0 when an attempt may be made.
 int throttle_check(const std::string& cid, ThrottleClock::time_point now = ThrottleClock::now());
-// From the fifth failure on: locked for min(300, 5 * 2^(count - 5)) seconds.
-void throttle_fail(const std::string& cid, ThrottleClock::time_point now = ThrottleClock::now());
 void throttle_reset(const std::string& cid);
+// One step for an attempt about to be tried: the wait when the company is
+// locked out (nothing counted), else 0 with the attempt already counted as a
+// failure, so that guesses running side by side cannot all pass the check
+// before any of them has failed. A correct password then resets the count.
+// From the fifth failure on: locked for min(300, 5 * 2^(count - 5)) seconds.
+int throttle_claim(const std::string& cid, ThrottleClock::time_point now = ThrottleClock::now());
 
 }  // namespace quilby

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -162,6 +164,39 @@ TEST_F(CompanyApiTest, WrongPasswordsAreThrottledAndTheRightOneClearsTheCount) {
   EXPECT_EQ(throttle_check("guarded"), 0);
 }
 
+TEST_F(CompanyApiTest, GuessesSentSideBySideAreCountedBeforeAnyKeyIsDerived) {
+  Client browser = app_.client();
+  ASSERT_EQ(app_.create(browser, "Besieged").status, 302);
+  ASSERT_EQ(browser.post("/lock").status, 302);
+  constexpr int GUESSERS = 12;
+  std::atomic<int> tried{0};
+  std::atomic<int> turned_away{0};
+  std::vector<std::thread> guessers;
+  for (int g = 0; g < GUESSERS; ++g) {
+    guessers.emplace_back([&] {
+      Client guesser = app_.client();
+      const Reply reply = guesser.post_form("/unlock/besieged", {{"password", "wrong password"}});
+      if (shows_error(reply, "Incorrect password.")) ++tried;
+      if (reply.body.find("Too many attempts. Wait ") != std::string::npos) ++turned_away;
+    });
+  }
+  for (auto& g : guessers) g.join();
+  EXPECT_EQ(tried.load(), UNLOCK_LOCK_AFTER) << "guesses tried before the lock-out";
+  EXPECT_EQ(turned_away.load(), GUESSERS - UNLOCK_LOCK_AFTER);
+  throttle_reset("besieged");
+}
+
+TEST_F(CompanyApiTest, ANameThatIsNotUtf8IsRefusedBeforeTheOpenCompanyIsLocked) {
+  Client browser = app_.client();
+  ASSERT_EQ(app_.create(browser, "Open Books").status, 302);
+  const std::size_t companies = load_companies().size();
+  const Reply reply = browser.post_raw("/create", "name=%FF%FEbad&password=correct+horse&confirm=correct+horse",
+                                       "application/x-www-form-urlencoded");
+  EXPECT_TRUE(shows_error(reply, NAME_NOT_TEXT_MESSAGE)) << describe(reply);
+  EXPECT_EQ(load_companies().size(), companies) << load_companies().dump(2);
+  EXPECT_EQ(browser.get("/api/companies").status, 200) << "the open company stays open";
+}
+
 TEST_F(CompanyApiTest, SwitchAnswersWhereToGoAndChangesNothing) {
   Client browser = app_.client();
   ASSERT_EQ(app_.create(browser, "Alpha").status, 302);
@@ -312,6 +347,35 @@ TEST_F(CompanyApiTest, EveryWriteAnswered200SurvivesLockAndUnlock) {
   const std::set<std::string> stored(rows.begin(), rows.end());
   for (const std::string& text : answered) EXPECT_TRUE(stored.count(text)) << text << " was answered 200 but is gone";
   EXPECT_EQ(rows.size(), answered.size());
+}
+
+// Sixteen writers for a bounded number of writes (and at most a few seconds
+// each), then the container on disk itself is read back.
+TEST_F(CompanyApiTest, EveryAcknowledgedWriteOfSixteenWritersIsInTheContainer) {
+  Client opener = app_.client();
+  ASSERT_EQ(app_.create(opener, "Crowded").status, 302);
+  constexpr int WRITERS = 16;
+  constexpr int MOST_WRITES = 20;
+  const auto stop_after = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  std::mutex acknowledged_mutex;
+  std::set<std::string> acknowledged;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < WRITERS; ++w) {
+    writers.emplace_back([&, w] {
+      Client tab = opener;
+      for (int n = 0; n < MOST_WRITES && std::chrono::steady_clock::now() < stop_after; ++n) {
+        const std::string text = "writer " + std::to_string(w) + " row " + std::to_string(n);
+        if (tab.post("/api/probe/rows", {{"text", text}}).status != 200) continue;
+        std::lock_guard lock(acknowledged_mutex);
+        acknowledged.insert(text);
+      }
+    });
+  }
+  for (auto& w : writers) w.join();
+  ASSERT_FALSE(acknowledged.empty());
+  const std::vector<std::string> rows = test::probe_rows_in_container(app_.data_dir() / "crowded.db", PASSWORD);
+  const std::set<std::string> stored(rows.begin(), rows.end());
+  for (const std::string& text : acknowledged) EXPECT_TRUE(stored.count(text)) << text << " was acknowledged but is not on disk";
 }
 
 TEST_F(CompanyApiTest, TabOfAnEarlierUnlockCannotReachTheCompanyOpenedSince) {

@@ -3,14 +3,18 @@
 #include <httplib.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 
 #include "shell/base_dir.h"
 #include "shell/pages.h"
 #include "shell/refusal.h"
 #include "shell/session_cookie.h"
+#include "vault/container.h"
 #include "vault/get_db.h"
+#include "vault/key_derivation.h"
 #include "vault/lock.h"
+#include "vault/sqlite_image.h"
 #include "vault/vault_setup.h"
 
 namespace quilby::test {
@@ -112,6 +116,18 @@ fs::path make_temp_dir(const std::string& prefix) {
   std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   return pattern;
+}
+
+std::vector<std::string> probe_rows_in_container(const fs::path& db_path, const std::string& password) {
+  std::ifstream in(enc_path(db_path), std::ios::binary);
+  const Bytes blob(std::istreambuf_iterator<char>(in), {});
+  const std::optional<Salt> salt = read_salt_from_enc(db_path);
+  if (!salt) throw std::runtime_error("no container at " + db_path.string());
+  const std::optional<Bytes> image = decrypt_bytes(blob, derive_key(password, *salt));
+  if (!image) throw std::runtime_error("the container does not decrypt");
+  SQLite::Database db(":memory:", SQLite::OPEN_READWRITE);
+  deserialize_into(db, *image);
+  return read_rows(db);
 }
 
 std::vector<std::string> probe_rows() {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "shell/json.h"
 #include "shell/router.h"
@@ -37,6 +38,10 @@ class Client {
   int port_;
   std::string cookie_;
 };
+
+// The probe rows of the container `<db>.enc` as it lies on disk, decrypted
+// with the key of `password`.
+std::vector<std::string> probe_rows_in_container(const std::filesystem::path& db_path, const std::string& password);
 
 class CompanyApp {
  public:

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -23,6 +24,7 @@
 #include "vault/session_binding.h"
 #include "vault/durable_file.h"
 #include "vault/sqlite_image.h"
+#include "vault/stale_temps.h"
 #include "vault/unlock.h"
 #include "vault/working_db.h"
 
@@ -250,6 +252,56 @@ TEST_F(LifecycleTest, SnapshotFailureAtLockWritesTheEmergencyDumpAndStaysUnlocke
   add_row("after");  // still usable
   ASSERT_TRUE(lock_all());
   EXPECT_EQ(rows_in_enc(db_, key_), (std::vector<std::string>{"before", "after"}));
+}
+
+TEST_F(LifecycleTest, AnEmergencyDumpThatCannotBeWrittenWholeLeavesNoFile) {
+  unlock();
+  add_row("before");
+  persist_active();
+  {
+    // Room for neither the container nor the plain image.
+    test::FileSizeLimit limit(image_size() / 2);
+    EXPECT_FALSE(lock_all());
+  }
+  EXPECT_TRUE(company_unlocked());
+  EXPECT_FALSE(fs::exists(db_.string() + ".emergency.db")) << listing();
+  EXPECT_FALSE(fs::exists(db_.string() + ".emergency.db.tmp")) << listing();
+  ASSERT_TRUE(lock_all());
+}
+
+TEST_F(LifecycleTest, FilesLeftByInterruptedWritesAreRemovedOnlyByTheCompanysHolder) {
+  unlock();
+  ASSERT_TRUE(lock_all());
+  const fs::path backups = db_.string() + ".enc.backups";
+  fs::create_directories(backups);
+  const fs::path left[] = {db_.string() + ".enc.0a1b2c3d4e5f.tmp", db_.string() + ".emergency.db.tmp",
+                           backups / "20260101-000000-unlock.enc.tmp"};
+  const fs::path kept[] = {db_.string() + ".enc", backups / "20260101-000000-unlock.enc", dir_ / "other.db.enc.aa.tmp"};
+  auto leave_all = [&] {
+    for (const fs::path& file : left) std::ofstream(file) << "partial";
+    for (const fs::path& file : kept) {
+      if (!fs::exists(file)) std::ofstream(file) << "whole";
+    }
+  };
+  auto expect = [&](bool removed, const std::string& when) {
+    for (const fs::path& file : left) EXPECT_EQ(fs::exists(file), !removed) << file << " " << when << "\n" << listing();
+    for (const fs::path& file : kept) EXPECT_TRUE(fs::exists(file)) << file << " " << when;
+  };
+
+  leave_all();
+  // Another running copy has the company open: its files are left alone.
+  std::ofstream(lock_path(db_)) << getppid() << " " << std::time(nullptr);
+  remove_stale_temps_of_closed_companies();
+  expect(false, "while another copy holds the company");
+  fs::remove(lock_path(db_));
+
+  remove_stale_temps_of_closed_companies();
+  expect(true, "at start");
+  EXPECT_FALSE(fs::exists(lock_path(db_))) << "the lock taken for the clean-up is given back";
+
+  leave_all();
+  unlock();
+  expect(true, "at unlock");
 }
 
 TEST_F(LifecycleTest, KilledWhilePersistingNeverLeavesAContainerThatFailsToOpen) {

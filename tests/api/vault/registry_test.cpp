@@ -143,27 +143,33 @@ TEST_F(RegistryTest, RenameCheckAndRename) {
 }
 
 TEST(UnlockThrottle, WaitsDoubleFromTheFifthFailureUpToFiveMinutes) {
-  const auto start = ThrottleClock::now();
-  const auto just_after = start + std::chrono::milliseconds(1);
   const std::string cid = "throttle-waits";
   const int expected_wait[] = {0, 0, 0, 0, 5, 10, 20, 40, 80, 160, 300, 300};
+  auto at = ThrottleClock::now();
   for (int failure = 1; failure <= 12; ++failure) {
-    throttle_fail(cid, start);
-    EXPECT_EQ(throttle_check(cid, just_after), expected_wait[failure - 1]) << "after failure " << failure;
+    ASSERT_EQ(throttle_claim(cid, at), 0) << "claim " << failure;
+    const int wait = expected_wait[failure - 1];
+    EXPECT_EQ(throttle_check(cid, at + std::chrono::milliseconds(1)), wait) << "after failure " << failure;
+    // A claim while locked out is refused and not counted.
+    if (wait > 0) {
+      EXPECT_EQ(throttle_claim(cid, at + std::chrono::milliseconds(1)), wait);
+    }
+    at += std::chrono::seconds(wait);
   }
+  const auto start = at - std::chrono::seconds(300);
   struct Later {
     double seconds;
     int left;
   };
-  // After the twelfth failure: 300 s from `start`.
+  // After the twelfth failure: 300 s from its claim.
   const Later later[] = {{0.5, 300}, {298.5, 2}, {299.2, 1}, {300.0, 0}, {400.0, 0}};
   for (const Later& l : later) {
-    const auto at = start + std::chrono::duration_cast<ThrottleClock::duration>(std::chrono::duration<double>(l.seconds));
-    EXPECT_EQ(throttle_check(cid, at), l.left) << l.seconds << " s later";
+    const auto when = start + std::chrono::duration_cast<ThrottleClock::duration>(std::chrono::duration<double>(l.seconds));
+    EXPECT_EQ(throttle_check(cid, when), l.left) << l.seconds << " s later";
   }
   throttle_reset(cid);
   EXPECT_EQ(throttle_check(cid, start), 0);
-  throttle_fail(cid, start);
+  EXPECT_EQ(throttle_claim(cid, start), 0);
   EXPECT_EQ(throttle_check(cid, start), 0) << "a reset forgets the count";
 }
 
