@@ -6,6 +6,8 @@ import { Depreciation } from './screens/depreciation.js';
 import { Journal } from './screens/journal.js';
 import { Payees } from './screens/payees.js';
 import { Properties } from './screens/properties.js';
+import { Reconcile } from './screens/reconcile.js';
+import { ReconcileReport } from './screens/reconcile-report.js';
 import { Reports } from './screens/reports.js';
 import { Settings } from './screens/settings.js';
 
@@ -16,6 +18,7 @@ export const SECTIONS = [
   { path: '/payees', label: 'Payees' },
   { path: '/properties', label: 'Properties' },
   { path: '/depreciation', label: 'Depreciation' },
+  { path: '/reconcile', label: 'Reconcile' },
   { path: '/reports', label: 'Reports' },
   { path: '/settings', label: 'Settings' },
 ];
@@ -28,6 +31,8 @@ export const ROUTES = [
   { pattern: '/payees', section: '/payees', screen: Payees },
   { pattern: '/properties', section: '/properties', screen: Properties },
   { pattern: '/depreciation', section: '/depreciation', screen: Depreciation },
+  { pattern: '/reconcile', section: '/reconcile', screen: Reconcile },
+  { pattern: '/reconcile/:id/report', section: '/reconcile', screen: ReconcileReport },
   { pattern: '/reports', section: '/reports', screen: Reports },
   { pattern: '/settings', section: '/settings', screen: Settings },
 ];

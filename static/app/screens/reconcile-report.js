@@ -1,0 +1,56 @@
+// The report of one finished reconciliation: the lines it cleared and those
+// outstanding as they were on the day it was finished. Printable.
+import { useEffect, useState } from 'preact/hooks';
+import { html } from '../html.js';
+import { api } from '../api.js';
+import { formatDate } from '../dates.js';
+import { formatMoney } from '../money.js';
+import { href } from '../router.js';
+import { Progress } from '../components/progress.js';
+import { ScreenHeader } from '../components/screen-header.js';
+import { StatementHead } from '../components/statement.js';
+
+function Lines({ title, lines, empty }) {
+  const total = lines.reduce((sum, l) => sum + Math.round(l.debit * 100) - Math.round(l.credit * 100), 0);
+  return html`
+    <h3>${title}</h3>
+    <table class="data-table">
+      <caption class="sr-only">${title}</caption>
+      <thead><tr><th scope="col">Date</th><th scope="col">Ref.</th><th scope="col">Description</th><th scope="col">Segment</th>
+        <th scope="col" class="num">Deposit</th><th scope="col" class="num">Payment</th></tr></thead>
+      <tbody>
+        ${lines.map((l) => html`
+          <tr key=${l.id}><td class="date">${formatDate(l.date)}</td><td>${l.reference}</td><td>${l.description}</td><td>${l.property_tag}</td>
+            <td class="num">${l.debit ? formatMoney(l.debit) : ''}</td><td class="num">${l.credit ? formatMoney(l.credit) : ''}</td></tr>`)}
+        ${lines.length === 0 && html`<tr class="empty-row"><td colspan="6" class="muted">${empty}</td></tr>`}
+      </tbody>
+      <tfoot><tr><td colspan="5">Net</td><td class="num">${formatMoney(total / 100)}</td></tr></tfoot>
+    </table>`;
+}
+
+export function ReconcileReport({ params }) {
+  const [data, setData] = useState(null);
+  const [error, setError] = useState('');
+  useEffect(() => {
+    api.get(`/api/reconcile/${params.id}/report`, { silent: true }).then(setData).catch((err) => setError(err.message));
+  }, [params.id]);
+  const r = data?.reconciliation;
+  return html`
+    <${ScreenHeader} title="Reconciliation report" actions=${html`
+      <a class="btn" href=${href('/reconcile')}>Back to reconcile</a>
+      <button type="button" class="btn btn-primary" onClick=${() => window.print()}>Print</button>`} />
+    ${!data && !error && html`<${Progress} label="Loading the report…" />`}
+    ${error && html`<p class="error" role="alert">${error}</p>`}
+    ${r && html`
+      <article class="statement" aria-label="Reconciliation report" style="max-width:none">
+        <${StatementHead} title=${`${r.account_code} · ${r.account_name}`} period=${`Statement through ${formatDate(r.statement_date)}`} />
+        <dl class="summary">
+          <dt>Opening balance</dt><dd>${formatMoney(r.beginning_balance)}</dd>
+          <dt>Cleared balance</dt><dd>${formatMoney(r.cleared_balance)}</dd>
+          <dt>Statement balance</dt><dd>${formatMoney(r.statement_balance)}</dd>
+          <dt>Finished</dt><dd>${r.created_at}</dd>
+        </dl>
+        <${Lines} title="Cleared" lines=${data.cleared_lines} empty="No lines were cleared." />
+        <${Lines} title="Outstanding on that day" lines=${data.outstanding} empty="Nothing was outstanding." />
+      </article>`}`;
+}

@@ -1,0 +1,100 @@
+// Reconciling a month of the checking account in a real browser: the lines
+// are ticked with the keyboard until the difference is zero, the statement is
+// finished, its report read, and the reconciliation undone again.
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+import { withQuilbyAndBrowser } from './harness.mjs';
+import { createCompany, openScreen } from './new-company.mjs';
+
+describe('bank reconciliation', () => {
+  let server;
+  let browser;
+  let page;
+  withQuilbyAndBrowser((started) => ({ server, browser, page } = started));
+
+  const main = () => page.locator('#main');
+
+  test('a month is reconciled to a difference of zero and undone', async () => {
+    await createCompany(page, server, 'Reconcile Rentals');
+
+    // The month: two rents in, a repair out; one rent of the next month stays off the statement.
+    const posted = await page.evaluate(async () => {
+      const accounts = await (await fetch('/api/accounts')).json();
+      const id = (code) => accounts.find((a) => a.code === code).id;
+      const post = async (date, description, amount, other) => {
+        const bank = amount > 0 ? { debit: amount } : { credit: -amount };
+        const side = amount > 0 ? { credit: amount } : { debit: -amount };
+        const res = await fetch('/api/transactions', {
+          method: 'POST', headers: { 'Content-Type': 'application/json' },
+          body: JSON.stringify({ date, description, lines: [{ account_id: id('1000'), ...bank }, { account_id: id(other), ...side }] }),
+        });
+        return res.status;
+      };
+      return [
+        await post('2026-03-01', 'Rent unit 1', 1200, '4000'),
+        await post('2026-03-05', 'Rent unit 2', 950.5, '4000'),
+        await post('2026-03-18', 'Plumber', -310.25, '6900'),
+        await post('2026-04-01', 'Rent unit 1 April', 1200, '4000'),
+      ];
+    });
+    assert.deepEqual(posted, [200, 200, 200, 200]);
+
+    await openScreen(page, '#/reconcile', 'Reconcile');
+    const account = main().getByRole('combobox', { name: 'Account' });
+    await account.fill('1000');
+    await account.press('Enter');
+    await main().getByLabel('Statement date').fill('2026-03-31');
+    await main().getByLabel('Ending balance').fill('1,840.25');
+    await main().getByRole('button', { name: 'Show the lines' }).click();
+
+    const list = main().getByRole('listbox', { name: 'Lines of the statement' });
+    const options = list.getByRole('option');
+    await options.first().waitFor();
+    assert.equal(await options.count(), 3, 'April is not offered on the March statement');
+    const finish = main().getByRole('button', { name: 'Finish' });
+    const difference = main().getByTestId('difference');
+    assert.equal(await difference.textContent(), '1,840.25');
+    assert.equal(await finish.isDisabled(), true);
+
+    // Space ticks, the arrows move.
+    await options.nth(0).focus();
+    await page.keyboard.press('Space');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => document.querySelector('[data-testid="difference"]').textContent === '950.50');
+    assert.equal(await finish.isDisabled(), true, 'Finish waits for a difference of zero');
+    await page.keyboard.press('ArrowUp');
+    await page.keyboard.press('Space');
+    await page.waitForFunction(() => document.querySelector('[data-testid="difference"]').textContent === '0.00');
+    assert.equal(await main().getByTestId('cleared').textContent(), '1,840.25');
+    assert.equal(await options.nth(1).getAttribute('aria-selected'), 'true');
+
+    await Promise.all([page.waitForResponse((r) => r.url().endsWith('/api/reconcile/finish') && r.status() === 200), finish.click()]);
+    const history = main().getByRole('table', { name: 'Finished reconciliations' });
+    const row = history.locator('tbody tr').first();
+    await row.waitFor();
+    assert.match(await row.innerText(), /2026-03-31[\s\S]*1000 · Checking Account[\s\S]*1,840\.25/);
+
+    await row.getByRole('link', { name: 'Report' }).click();
+    await page.getByRole('heading', { level: 1, name: 'Reconciliation report' }).waitFor();
+    const report = main().getByRole('article', { name: 'Reconciliation report' });
+    await report.waitFor();
+    assert.equal(await report.getByRole('table', { name: 'Cleared' }).locator('tbody tr').count(), 3);
+    assert.match(await report.getByRole('table', { name: 'Outstanding on that day' }).innerText(), /Nothing was outstanding/);
+    await main().getByRole('link', { name: 'Back to reconcile' }).click();
+
+    await main().getByRole('button', { name: 'Undo' }).click();
+    const confirm = page.getByRole('dialog', { name: 'Undo this reconciliation?' });
+    await Promise.all([page.waitForResponse((r) => r.url().endsWith('/undo') && r.status() === 200),
+      confirm.getByRole('button', { name: 'Undo' }).click()]);
+    await main().getByText('None yet.').waitFor();
+    const open = await page.evaluate(async () => {
+      const accounts = await (await fetch('/api/accounts')).json();
+      const bank = accounts.find((a) => a.code === '1000').id;
+      return (await (await fetch(`/api/reconcile/prepare?account_id=${bank}&statement_date=2026-03-31`)).json()).lines.length;
+    });
+    assert.equal(open, 3, 'the lines are open again');
+    assert.deepEqual({ console: browser.problems.console, page: browser.problems.page }, { console: [], page: [] });
+  });
+});
