@@ -2,6 +2,7 @@
 // `section` is the sidebar entry it belongs to.
 import { Accounts } from './screens/accounts.js';
 import { Dashboard } from './screens/dashboard.js';
+import { Deposits } from './screens/deposits.js';
 import { Depreciation } from './screens/depreciation.js';
 import { Journal } from './screens/journal.js';
 import { Payees } from './screens/payees.js';
@@ -19,6 +20,7 @@ export const SECTIONS = [
   { path: '/properties', label: 'Properties' },
   { path: '/depreciation', label: 'Depreciation' },
   { path: '/reconcile', label: 'Reconcile' },
+  { path: '/deposits', label: 'Deposits' },
   { path: '/reports', label: 'Reports' },
   { path: '/settings', label: 'Settings' },
 ];
@@ -33,6 +35,7 @@ export const ROUTES = [
   { pattern: '/depreciation', section: '/depreciation', screen: Depreciation },
   { pattern: '/reconcile', section: '/reconcile', screen: Reconcile },
   { pattern: '/reconcile/:id/report', section: '/reconcile', screen: ReconcileReport },
+  { pattern: '/deposits', section: '/deposits', screen: Deposits },
   { pattern: '/reports', section: '/reports', screen: Reports },
   { pattern: '/settings', section: '/settings', screen: Settings },
 ];
