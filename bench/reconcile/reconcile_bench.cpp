@@ -28,8 +28,8 @@ namespace {
 
 constexpr int RUNS = 7;
 constexpr int LEDGER_RUNS = 3;
-// The generator puts about 85 of every 100 entries on checking.
-constexpr std::int64_t ENTRIES = 59000;
+// The generator puts some 84 of every 100 entries on checking: just over 50,000 lines.
+constexpr std::int64_t ENTRIES = 59400;
 
 double elapsed_ms(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
