@@ -4,6 +4,8 @@ import { Accounts } from './screens/accounts.js';
 import { Dashboard } from './screens/dashboard.js';
 import { Deposits } from './screens/deposits.js';
 import { Depreciation } from './screens/depreciation.js';
+import { Invoice } from './screens/invoice.js';
+import { Invoices } from './screens/invoices.js';
 import { Journal } from './screens/journal.js';
 import { Payees } from './screens/payees.js';
 import { Properties } from './screens/properties.js';
@@ -18,6 +20,7 @@ export const SECTIONS = [
   { path: '/accounts', label: 'Accounts' },
   { path: '/payees', label: 'Payees' },
   { path: '/properties', label: 'Properties' },
+  { path: '/invoices', label: 'Invoices' },
   { path: '/depreciation', label: 'Depreciation' },
   { path: '/reconcile', label: 'Reconcile' },
   { path: '/deposits', label: 'Deposits' },
@@ -32,6 +35,8 @@ export const ROUTES = [
   { pattern: '/accounts', section: '/accounts', screen: Accounts },
   { pattern: '/payees', section: '/payees', screen: Payees },
   { pattern: '/properties', section: '/properties', screen: Properties },
+  { pattern: '/invoices', section: '/invoices', screen: Invoices },
+  { pattern: '/invoices/:id', section: '/invoices', screen: Invoice },
   { pattern: '/depreciation', section: '/depreciation', screen: Depreciation },
   { pattern: '/reconcile', section: '/reconcile', screen: Reconcile },
   { pattern: '/reconcile/:id/report', section: '/reconcile', screen: ReconcileReport },

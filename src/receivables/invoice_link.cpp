@@ -1,0 +1,42 @@
+#include "receivables/invoice_link.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include "books/money.h"
+#include "ledger/value_text.h"
+
+namespace quilby {
+
+namespace {
+
+Json linked(const char* kind, SQLite::Statement& row) {
+  return {{"linked", true},
+          {"kind", kind},
+          {"invoice_id", row.getColumn(0).getInt64()},
+          {"invoice_number", column_text(row.getColumn(1))},
+          {"status", column_text(row.getColumn(2))}};
+}
+
+}  // namespace
+
+Json transaction_invoice_link(SQLite::Database& db, std::int64_t txn_id) {
+  SQLite::Statement posted(db,
+                           "SELECT id, invoice_number, status, void_txn_id = ?1 FROM invoices "
+                           "WHERE txn_id = ?1 OR void_txn_id = ?1 ORDER BY id LIMIT 1");
+  posted.bind(1, txn_id);
+  if (posted.executeStep()) return linked(posted.getColumn(3).getInt() == 1 ? "void" : "invoice", posted);
+
+  SQLite::Statement paid(db,
+                         "SELECT i.id, i.invoice_number, i.status, p.amount_cents FROM invoice_payments p "
+                         "JOIN invoices i ON i.id = p.invoice_id WHERE p.txn_id = ? ORDER BY p.id LIMIT 1");
+  paid.bind(1, txn_id);
+  if (paid.executeStep()) {
+    Json link = linked("payment", paid);
+    link["amount"] = from_cents(paid.getColumn(3).getInt64());
+    return link;
+  }
+
+  return {{"linked", false}};
+}
+
+}  // namespace quilby

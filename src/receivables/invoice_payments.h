@@ -1,0 +1,34 @@
+#pragma once
+// Customer payments against one invoice: each posts its own entry (debit the
+// account the money went into, credit the A/R control account), and the
+// invoice's paid amount and status are always re-derived from its payment
+// rows. Call inside the caller's transaction; each writes its audit row.
+
+#include <cstdint>
+#include <string>
+
+#include <SQLiteCpp/Database.h>
+
+#include "books/money.h"
+#include "shell/json.h"
+
+namespace quilby {
+
+struct RecordedPayment {
+  std::int64_t txn_id = 0;
+  std::string status{};  // open or paid
+  Cents amount_paid = 0;
+};
+
+// `body` is the request object as received; its fields are checked here, in
+// order after the invoice's state: 404, 409 for a draft or void invoice,
+// then 400 for the date, the amount, more than the balance, and the deposit
+// account (an active asset account other than A/R).
+RecordedPayment record_payment(SQLite::Database& db, std::int64_t invoice_id, const Json& body);
+
+// 404 "Payment not found." unless the payment belongs to the invoice; 409
+// when its entry is part of a completed reconciliation. Deletes the payment
+// and its entry.
+void delete_payment(SQLite::Database& db, std::int64_t invoice_id, std::int64_t payment_id);
+
+}  // namespace quilby

@@ -1,0 +1,145 @@
+#include "receivables/invoices.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include "books/audit.h"
+#include "ledger/posting.h"
+#include "receivables/invoice_records.h"
+#include "receivables/invoice_snapshot.h"
+#include "settings/segment_rule.h"
+#include "shell/refusal.h"
+
+namespace quilby {
+
+namespace {
+
+constexpr LineTable INVOICE_LINES{"invoice_lines", "invoice_id", "income_account_id", true};
+
+// The database checks that create and edit share, after the invoice's own.
+void check_references(SQLite::Database& db, const InvoiceInput& input) {
+  std::vector<PostingLine> accounts;
+  for (const DocumentLine& line : input.lines) accounts.push_back({.account_id = line.account_id});
+  check_accounts_active(db, accounts);
+  SQLite::Statement customer(db, "SELECT 1 FROM payees WHERE id = ?");
+  customer.bind(1, input.header.party_id);
+  if (!customer.executeStep()) throw bad_request("Unknown customer.");
+  if (auto error = segment_error(db, input.header.property_tag)) throw bad_request(*error);
+}
+
+void check_number_free(SQLite::Database& db, const std::string& number, std::optional<std::int64_t> except_id) {
+  if (document_number_used(db, INVOICE_NUMBERS, number, except_id)) {
+    throw bad_request("Invoice number \"" + number + "\" is already used.");
+  }
+}
+
+void write_lines(SQLite::Database& db, std::int64_t id, const InvoiceInput& input) {
+  write_document_lines(db, INVOICE_LINES, id, input.lines);
+  SQLite::Statement totals(db, "UPDATE invoices SET subtotal_cents = ?, total_cents = ? WHERE id = ?");
+  totals.bind(1, input.total);
+  totals.bind(2, input.total);
+  totals.bind(3, id);
+  totals.exec();
+}
+
+std::string draft_summary(const char* verb, const std::string& number, Cents total) {
+  return std::string(verb) + " draft " + number + " (" + money_text(total) + ")";
+}
+
+}  // namespace
+
+CreatedInvoice create_invoice(SQLite::Database& db, const InvoiceInput& input) {
+  check_references(db, input);
+  const std::string number =
+      input.invoice_number.empty() ? next_document_number(db, INVOICE_NUMBERS) : input.invoice_number;
+  check_number_free(db, number, std::nullopt);
+
+  const DocumentHeader& header = input.header;
+  SQLite::Statement insert(db,
+                           "INSERT INTO invoices (customer_id, invoice_number, invoice_date, due_date, terms, status, "
+                           "memo, property_tag) VALUES (?, ?, ?, ?, ?, 'draft', ?, ?)");
+  insert.bind(1, header.party_id);
+  insert.bind(2, number);
+  insert.bind(3, header.date);
+  insert.bind(4, header.due_date);
+  insert.bind(5, header.terms);
+  insert.bind(6, header.memo);
+  insert.bind(7, header.property_tag);
+  insert.exec();
+  const std::int64_t id = db.getLastInsertRowid();
+  write_lines(db, id, input);
+  audit(db, "create", "invoice", id, draft_summary("Created", number, input.total),
+        Json{{"after", invoice_snapshot(db, id)}});
+  return {id, number};
+}
+
+void update_invoice(SQLite::Database& db, std::int64_t id, const InvoiceInput& input) {
+  const Invoice invoice = existing_invoice(db, id);
+  if (invoice.status != "draft") {
+    throw conflict("Only draft invoices can be edited. Void this invoice and create a new one to change it.");
+  }
+  check_references(db, input);
+  const Json before = invoice_snapshot(db, id);
+  const std::string number = input.invoice_number.empty() ? invoice.invoice_number : input.invoice_number;
+  check_number_free(db, number, id);
+
+  const DocumentHeader& header = input.header;
+  SQLite::Statement update(db,
+                           "UPDATE invoices SET customer_id = ?, invoice_number = ?, invoice_date = ?, due_date = ?, "
+                           "terms = ?, memo = ?, property_tag = ?, updated_at = datetime('now') WHERE id = ?");
+  update.bind(1, header.party_id);
+  update.bind(2, number);
+  update.bind(3, header.date);
+  update.bind(4, header.due_date);
+  update.bind(5, header.terms);
+  update.bind(6, header.memo);
+  update.bind(7, header.property_tag);
+  update.bind(8, id);
+  update.exec();
+  write_lines(db, id, input);
+  audit(db, "update", "invoice", id, draft_summary("Edited", number, input.total),
+        Json{{"before", before}, {"after", invoice_snapshot(db, id)}});
+}
+
+void delete_invoice(SQLite::Database& db, std::int64_t id) {
+  const Invoice invoice = existing_invoice(db, id);
+  if (invoice.status != "draft") {
+    throw conflict("This invoice has been posted to the ledger. Void it instead of deleting it.");
+  }
+  const Json before = invoice_snapshot(db, id);
+  SQLite::Statement remove(db, "DELETE FROM invoices WHERE id = ?");  // its lines go with it
+  remove.bind(1, id);
+  remove.exec();
+  audit(db, "delete", "invoice", id, draft_summary("Deleted", invoice.invoice_number, invoice.total) + " — never posted",
+        Json{{"before", before}});
+}
+
+Json list_invoices(SQLite::Database& db, const DocumentFilter& filter, const std::string& today) {
+  const DocumentConditions conditions =
+      document_conditions(filter, {"d.customer_id", "d.invoice_date", "d.invoice_number"});
+  Json rows = invoice_rows(
+      db, conditions.sql + " ORDER BY d.invoice_date DESC, d.id DESC LIMIT " + std::to_string(filter.limit),
+      [&](SQLite::Statement& query) { conditions.bind(query); }, today);
+  if (!filter.overdue_only()) return rows;
+  Json overdue = Json::array();
+  for (Json& row : rows) {
+    if (row["derived_status"] == "overdue") overdue.push_back(std::move(row));
+  }
+  return overdue;
+}
+
+Json invoices_summary(SQLite::Database& db, const std::string& today) {
+  SQLite::Statement query(db,
+                          "SELECT "
+                          "COALESCE(SUM(CASE WHEN status = 'open' AND total_cents - amount_paid_cents > 0 "
+                          "THEN total_cents - amount_paid_cents END), 0), "
+                          "COALESCE(SUM(CASE WHEN status = 'open' AND total_cents - amount_paid_cents > 0 "
+                          "AND due_date < ? THEN total_cents - amount_paid_cents END), 0), "
+                          "COALESCE(SUM(CASE WHEN status = 'draft' THEN total_cents END), 0) FROM invoices");
+  query.bind(1, today);
+  query.executeStep();
+  return {{"outstanding", from_cents(query.getColumn(0).getInt64())},
+          {"overdue", from_cents(query.getColumn(1).getInt64())},
+          {"draft", from_cents(query.getColumn(2).getInt64())}};
+}
+
+}  // namespace quilby

@@ -1,0 +1,128 @@
+// Money coming in against an invoice: the Record payment dialog (the
+// balance offered as the amount, the asset account it went into, the date),
+// the list of payments with their removal, and voiding an invoice that has
+// no payments, saying first what the reversing entry takes back.
+import { useState } from 'preact/hooks';
+import { html } from '../html.js';
+import { api } from '../api.js';
+import { useAccounts } from '../accounts.js';
+import { formatDate, todayIso } from '../dates.js';
+import { formatMoney, parseMoney } from '../money.js';
+import { notify } from '../notices.js';
+import { AccountField } from '../components/account-picker.js';
+import { ConfirmDialog } from '../components/confirm-dialog.js';
+import { DateField } from '../components/date-input.js';
+import { TextField } from '../components/field.js';
+import { Form } from '../components/form.js';
+import { Modal } from '../components/modal.js';
+import { MoneyField, moneyError } from '../components/money-input.js';
+
+// Asset accounts the money can go into, bank and cash accounts first; never receivables itself.
+const depositAccounts = (list) => list
+  .filter((a) => a.type === 'asset' && !/receivable/i.test(a.name))
+  .sort((a, b) => (b.is_bank ? 1 : 0) - (a.is_bank ? 1 : 0));
+
+function PaymentForm({ invoice, onDone, onCancel }) {
+  const { list } = useAccounts();
+  const accounts = depositAccounts(list);
+  const [fields, setFields] = useState(() => ({
+    amount: formatMoney(invoice.balance), paid_date: todayIso(), memo: '',
+    bank_account_id: (accounts.find((a) => a.is_bank) || {}).id ?? null,
+  }));
+  const set = (key) => (value) => setFields((f) => ({ ...f, [key]: value }));
+
+  async function record() {
+    const problem = moneyError(fields.amount, { required: true });
+    if (problem) throw new Error(problem);
+    const answer = await api.post(`/api/invoices/${invoice.id}/payments`, { ...fields, amount: parseMoney(fields.amount) }, { silent: true });
+    notify(answer.status === 'paid' ? 'Payment recorded: the invoice is paid.' : 'Payment recorded.', 'info');
+    onDone();
+  }
+
+  return html`
+    <${Form} onSubmit=${record} onCancel=${onCancel} submitLabel="Record payment">
+      <div class="form-grid">
+        <${MoneyField} label="Amount" value=${fields.amount} onChange=${set('amount')} required
+                       hint=${`Still outstanding: ${formatMoney(invoice.balance)}`} />
+        <${DateField} label="Payment date" value=${fields.paid_date} onChange=${set('paid_date')} required />
+        <div class="span-2"><${AccountField} label="Deposited into" accounts=${accounts} value=${fields.bank_account_id} required
+                                             onChange=${(id) => set('bank_account_id')(id)} /></div>
+        <div class="span-2"><${TextField} label="Memo" value=${fields.memo} onChange=${set('memo')} autocomplete="off"
+                                          placeholder="Cheque number or reference" /></div>
+      </div>
+    <//>`;
+}
+
+export function RecordPayment({ invoice, onChanged }) {
+  const [open, setOpen] = useState(false);
+  if (!['open', 'paid'].includes(invoice.status)) return null;
+  return html`
+    <button type="button" class="btn btn-primary" disabled=${invoice.balance <= 0} onClick=${() => setOpen(true)}>Record payment</button>
+    <${Modal} open=${open} title="Record payment" onClose=${() => setOpen(false)}>
+      <${PaymentForm} invoice=${invoice} onCancel=${() => setOpen(false)} onDone=${() => { setOpen(false); onChanged(); }} />
+    <//>`;
+}
+
+// What the reversing entry posts: receivables credited the total, each income account debited its lines.
+function reversal(invoice) {
+  const byAccount = new Map();
+  for (const line of invoice.lines) {
+    const name = line.account_name ? `${line.account_code} · ${line.account_name}` : 'an account no longer in the chart';
+    byAccount.set(name, (byAccount.get(name) || 0) + Math.round(line.amount * 100));
+  }
+  return [...byAccount].map(([name, cents]) => `${name}: ${formatMoney(cents / 100)}`);
+}
+
+export function VoidInvoice({ invoice, onChanged }) {
+  const [open, setOpen] = useState(false);
+  const [date, setDate] = useState(todayIso());
+  if (invoice.status !== 'open' || invoice.amount_paid > 0) return null;
+  async function voidIt() {
+    await api.post(`/api/invoices/${invoice.id}/void`, { date }, { silent: true });
+    notify('Invoice voided: a reversing entry was posted.', 'info');
+    setOpen(false);
+    onChanged();
+  }
+  return html`
+    <button type="button" class="btn btn-danger-quiet" onClick=${() => setOpen(true)}>Void</button>
+    <${ConfirmDialog} open=${open} title=${`Void invoice ${invoice.invoice_number}?`} confirmLabel="Void invoice" danger
+                      working="Voiding…" onConfirm=${voidIt} onClose=${() => setOpen(false)}>
+      <p>The finalizing entry stays in the ledger. A reversing entry credits Accounts Receivable
+         ${' '}${formatMoney(invoice.total)} and takes the income back out of:</p>
+      <ul data-testid="void-reversal">${reversal(invoice).map((text) => html`<li key=${text}>${text}</li>`)}</ul>
+      <p>A void invoice takes no payments and cannot be changed again.</p>
+      <${DateField} label="Void date" value=${date} onChange=${setDate} />
+    <//>`;
+}
+
+export function InvoicePayments({ invoice, onChanged }) {
+  const [removing, setRemoving] = useState(null);
+  async function remove() {
+    await api.del(`/api/invoices/${invoice.id}/payments/${removing.id}`, { silent: true });
+    notify('Payment removed.', 'info');
+    setRemoving(null);
+    onChanged();
+  }
+  if (invoice.payments.length === 0) return html`<p class="muted">No payments yet.</p>`;
+  return html`
+    <table class="data-table">
+      <caption class="sr-only">Payments</caption>
+      <thead><tr><th>Paid</th><th class="num">Amount</th><th>Ledger entry</th><th><span class="sr-only">Actions</span></th></tr></thead>
+      <tbody>
+        ${invoice.payments.map((p) => html`
+          <tr key=${p.id}>
+            <td>${formatDate(p.paid_date)}</td>
+            <td class="num">${formatMoney(p.amount)}</td>
+            <td>${p.txn_id ? `#${p.txn_id}` : ''}</td>
+            <td class="toolbar-actions">
+              <button type="button" class="btn btn-small btn-danger-quiet" onClick=${() => setRemoving(p)}
+                      aria-label=${`Remove the payment of ${formatMoney(p.amount)} on ${formatDate(p.paid_date)}`}>Remove</button>
+            </td>
+          </tr>`)}
+      </tbody>
+    </table>
+    <${ConfirmDialog} open=${removing !== null} title="Remove this payment?" confirmLabel="Remove payment" danger
+                      working="Removing…" onConfirm=${remove} onClose=${() => setRemoving(null)}>
+      <p>${removing && `The payment of ${formatMoney(removing.amount)} on ${formatDate(removing.paid_date)} and its ledger entry are deleted; the invoice owes that much again.`}</p>
+    <//>`;
+}
