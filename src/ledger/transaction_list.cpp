@@ -34,6 +34,28 @@ std::function<void(SQLite::Statement&, int)> text(std::string value) {
   return [value = std::move(value)](SQLite::Statement& s, int i) { s.bind(i, value); };
 }
 
+// Search text that reads as an amount ("1,200.5", "$75"): its cents, so a
+// search finds the lines of that amount. At most two decimals and 15 digits.
+std::optional<Cents> search_amount(std::string_view typed) {
+  std::string digits;
+  int decimals = -1;
+  for (char c : trimmed(typed)) {
+    if (c == ',' || (c == '$' && digits.empty())) continue;
+    if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else if (c >= '0' && c <= '9' && decimals < 2 && digits.size() < 15) {
+      digits += c;
+      if (decimals >= 0) ++decimals;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits.empty()) return std::nullopt;
+  Cents cents = std::stoll(digits);
+  for (int i = std::max(decimals, 0); i < 2; ++i) cents *= 10;
+  return cents;
+}
+
 // Whether an account's entries are fewer than a walk down the date index
 // would visit to fill the page: then they are better fetched by account.
 bool few_entries(SQLite::Database& db, std::int64_t account_id, int limit) {
@@ -53,8 +75,19 @@ Condition filter_condition(SQLite::Database& db, const TransactionFilter& filter
   if (filter.search) {
     // lower() folds ASCII letters only, which is the promised matching.
     where.add("(instr(lower(t.description), lower(?)) > 0", text(*filter.search));
-    where.sql += " OR instr(lower(t.reference), lower(?)) > 0)";
+    where.sql += " OR instr(lower(t.reference), lower(?)) > 0";
     where.binds.push_back(text(*filter.search));
+    where.sql += " OR EXISTS (SELECT 1 FROM transaction_lines lm WHERE lm.transaction_id = t.id AND "
+                 "instr(lower(lm.memo), lower(?)) > 0)";
+    where.binds.push_back(text(*filter.search));
+    if (const std::optional<Cents> amount = search_amount(*filter.search)) {
+      where.sql += " OR EXISTS (SELECT 1 FROM transaction_lines lm WHERE lm.transaction_id = t.id AND "
+                   "(lm.debit = ? OR lm.credit = ?))";
+      for (int side = 0; side < 2; ++side) {
+        where.binds.push_back([cents = *amount](SQLite::Statement& s, int i) { s.bind(i, cents); });
+      }
+    }
+    where.sql += ")";
   }
   if (filter.account_id) {
     const std::int64_t account = *filter.account_id;

@@ -20,7 +20,7 @@ struct TransactionFilter {
   std::optional<std::string> start{};   // dated on or after (text comparison)
   std::optional<std::string> end{};     // dated on or before
   int limit = DEFAULT_LIST_LIMIT;
-  std::optional<std::string> search{};  // in the description or reference, ASCII case folded
+  std::optional<std::string> search{};  // in the description, reference or a memo (ASCII case folded), or a line amount
   std::optional<std::string> property{};  // property_tag equal to it
   std::optional<std::int64_t> account_id{};  // has a line on it; adds running balances
 };

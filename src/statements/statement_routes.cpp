@@ -8,6 +8,7 @@
 #include "ledger/body_fields.h"
 #include "shell/refusal.h"
 #include "statements/account_detail.h"
+#include "statements/account_detail_page.h"
 #include "statements/balance_sheet.h"
 #include "statements/dashboard.h"
 #include "statements/profit_loss.h"
@@ -49,13 +50,35 @@ Answer get_balance_sheet(Request& request) {
   return Answer::json(get_db([&](SQLite::Database& db) { return balance_sheet_json(balance_sheet(db, as_of)); }));
 }
 
+// A whole number from `low` to `high`, or the fallback when the key is absent.
+std::int64_t bounded_query(const Request& request, const char* key, std::int64_t fallback, std::int64_t low,
+                           std::int64_t high, const std::string& refusal) {
+  const std::optional<std::string> value = request.query_value(key);
+  if (!value) return fallback;
+  const std::optional<std::int64_t> number = parse_whole_number(trimmed(*value));
+  if (!number || *number < low || *number > high) throw bad_request(refusal);
+  return *number;
+}
+
+// With `limit` or `offset` the lines come one window at a time; without, whole.
+std::optional<DetailWindow> window_query(const Request& request) {
+  if (!request.query_value("limit") && !request.query_value("offset")) return std::nullopt;
+  return DetailWindow{
+      bounded_query(request, "limit", DETAIL_PAGE_DEFAULT, 1, DETAIL_PAGE_MAX,
+                    "limit must be a whole number from 1 to " + std::to_string(DETAIL_PAGE_MAX) + "."),
+      bounded_query(request, "offset", 0, 0, INT64_MAX, "offset must be a whole number, 0 or more.")};
+}
+
 Answer get_account_detail(Request& request) {
   const std::optional<std::int64_t> account_id =
       parse_whole_number(request.query_value("account_id").value_or(""));
   if (!account_id) throw bad_request("account_id required");
   const EntryFilter period = period_query(request);
-  return Answer::json(
-      get_db([&](SQLite::Database& db) { return account_detail_json(account_detail(db, *account_id, period)); }));
+  const std::optional<DetailWindow> window = window_query(request);
+  return Answer::json(get_db([&](SQLite::Database& db) {
+    if (window) return account_detail_page_json(db, *account_id, period, *window);
+    return account_detail_json(account_detail(db, *account_id, period));
+  }));
 }
 
 Answer get_dashboard(Request& request) {

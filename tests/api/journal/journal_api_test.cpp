@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -158,6 +159,32 @@ TEST_F(JournalApiTest, RefusalsAnswerStatusAndSentence) {
   }
   const Reply reply = client->patch(path + "/segment", {{"property_tag", "Oak"}});
   EXPECT_EQ(reply.status, 200) << "a tag moves no amount, so a reconciled entry takes it: " << reply.body;
+}
+
+TEST_F(JournalApiTest, SearchCoversMemosAndAmounts) {
+  Json body = entry("2023-03-14", "1234.56", "Spring work");
+  body["reference"] = "CHK-77";
+  body["lines"][1]["memo"] = "Gutter cleaning";
+  const std::int64_t id = create(body);
+  const std::int64_t other = create(entry("2023-03-15", "99.10", "Other work"));
+  struct Case {
+    std::string search;
+    bool finds;
+  };
+  const std::vector<Case> cases = {
+      {"spring", true},   {"chk-77", true},     {"GUTTER", true},  {"1234.56", true},  {"1,234.56", true},
+      {"$1,234.56", true}, {"1234.5", false},   {"1234", false},   {"123", false},     {"roof", false},
+  };
+  const auto encoded = [](const std::string& text) {
+    std::string out;
+    for (char c : text) out += c == '$' ? "%24" : c == ',' ? "%2C" : std::string(1, c);
+    return out;
+  };
+  for (const Case& c : cases) {
+    const std::string query = "&start=2023-03-01&end=2023-03-31&search=" + encoded(c.search);
+    EXPECT_EQ(listed(id, query) != nullptr, c.finds) << c.search;
+    EXPECT_EQ(listed(other, query), nullptr) << c.search;
+  }
 }
 
 }  // namespace

@@ -89,6 +89,35 @@ TEST_F(StatementsApiTest, TheDashboardKeepsItsAccountChoice) {
   EXPECT_EQ(after["recent_transactions"], Json::array()) << after.dump(1);
 }
 
+TEST_F(StatementsApiTest, AccountDetailComesInWindows) {
+  const std::string path = "/api/reports/account-detail?account_id=" + std::to_string(id_of("1000")) + "&start=&end=2026-12-31";
+  const Json whole = get_json(path);
+  EXPECT_FALSE(whole.contains("line_count")) << "without a window the answer is as before: " << whole.dump(1);
+  ASSERT_EQ(whole["lines"].size(), 3u) << whole.dump(1);
+
+  const Json first = get_json(path + "&limit=2");
+  EXPECT_EQ(first["line_count"], 3) << first.dump(1);
+  EXPECT_EQ(first["offset"], 0) << first.dump(1);
+  EXPECT_EQ(first["opening"], 0.0) << first.dump(1);
+  EXPECT_EQ(first["total"], whole["total"]) << "the total covers the whole period: " << first.dump(1);
+  ASSERT_EQ(first["lines"].size(), 2u) << first.dump(1);
+  EXPECT_EQ(first["lines"][1]["balance"], 6200.0) << first.dump(1);
+
+  const Json last = get_json(path + "&limit=2&offset=2");
+  ASSERT_EQ(last["lines"].size(), 1u) << last.dump(1);
+  EXPECT_EQ(last["opening"], 6200.0) << last.dump(1);
+  const Json& line = last["lines"][0];
+  EXPECT_EQ(line["description"], whole["lines"][2]["description"]) << last.dump(1);
+  EXPECT_EQ(line["credit"], 200.5) << last.dump(1);
+  EXPECT_EQ(line["balance"], 5999.5) << last.dump(1);
+  EXPECT_EQ(line["cleared"], false) << last.dump(1);
+  ASSERT_EQ(line["entry_lines"].size(), 2u) << "the entry's lines come along for a split view: " << last.dump(1);
+  EXPECT_EQ(line["entry_lines"][0]["account_code"], "6000") << last.dump(1);
+  EXPECT_GT(line["transaction_id"].get<std::int64_t>(), 0) << last.dump(1);
+
+  EXPECT_EQ(get_json(path + "&offset=5")["lines"], Json::array()) << "past the end the window is empty";
+}
+
 TEST_F(StatementsApiTest, RefusalsAnswerStatusAndSentence) {
   struct Case {
     std::string what;
@@ -101,6 +130,12 @@ TEST_F(StatementsApiTest, RefusalsAnswerStatusAndSentence) {
   const std::vector<Case> cases = {
       {"detail of no account", "GET", "/api/reports/account-detail?account_id=99999", "", 404, "Account not found"},
       {"detail without an account", "GET", "/api/reports/account-detail", "", 400, "account_id required"},
+      {"a window of no lines", "GET", "/api/reports/account-detail?account_id=1&limit=0", "", 400,
+       "limit must be a whole number from 1 to 5000."},
+      {"a window too large", "GET", "/api/reports/account-detail?account_id=1&limit=5001", "", 400,
+       "limit must be a whole number from 1 to 5000."},
+      {"a window before the first line", "GET", "/api/reports/account-detail?account_id=1&offset=-1", "", 400,
+       "offset must be a whole number, 0 or more."},
       {"a start that is no date", "GET", "/api/reports/profit-loss?start=soon", "", 400,
        "Invalid start date 'soon' — expected YYYY-MM-DD."},
       {"storing an account that is no bank", "POST", "/api/dashboard/account",
