@@ -1,8 +1,10 @@
-// Every CSV reader on the same bytes: register, paired-row, mapped, preview.
+// Every CSV reader on the same bytes: register, paired-row, mapped (with a
+// decimal comma too), preview and the proposals made from it.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "io/csv_proposals.h"
 #include "io/mapped_csv.h"
 #include "io/paired_csv.h"
 #include "io/qb_register.h"
@@ -14,6 +16,13 @@ const quilby::ColumnLayout& layout() {
   static const quilby::ColumnLayout value = quilby::column_layout_from_json(
       {{"date", "Date"}, {"description", "Name"}, {"amount_in", "In"}, {"amount_out", "Out"},
        {"category", "Account"}, {"memo", "Memo"}, {"date_format", "dmy"}});
+  return value;
+}
+
+const quilby::ColumnLayout& comma_layout() {
+  static const quilby::ColumnLayout value = quilby::column_layout_from_json(
+      {{"date", "Date"}, {"description", "Name"}, {"amount", "Amount"}, {"date_format", "d-mon-y"},
+       {"decimal_separator", ","}});
   return value;
 }
 
@@ -32,9 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   refusals_allowed([&] { quilby::parse_qb_register_csv_data(bytes); });
   refusals_allowed([&] { quilby::parse_personal_csv_data(bytes); });
   refusals_allowed([&] { quilby::parse_mapped_csv_data(bytes, layout()); });
+  refusals_allowed([&] { quilby::parse_mapped_csv_data(bytes, comma_layout()); });
   refusals_allowed([&] {
     const auto preview = quilby::read_csv_preview_data(bytes, 8);
     quilby::csv_header_key(preview.headers);
+    quilby::propose_csv_choices(preview);
   });
   return 0;
 }

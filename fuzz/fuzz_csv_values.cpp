@@ -1,4 +1,4 @@
-// One cell's date (in each order) and amount.
+// One cell's date (in each form) and amount (under each decimal mark).
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -9,15 +9,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  for (const char* order : {"ymd", "dmy", "mdy"}) {
+  for (const char* order : {"ymd", "dmy", "mdy", "d-mon-y", "yyyymmdd"}) {
     try {
       quilby::parse_csv_date(text, order);
     } catch (const quilby::Refusal&) {
     }
   }
-  try {
-    quilby::parse_csv_amount(text);
-  } catch (const quilby::Refusal&) {
+  for (const char decimal : {'.', ','}) {
+    try {
+      quilby::parse_csv_amount(text, decimal);
+    } catch (const quilby::Refusal&) {
+    }
   }
   quilby::guess_acct_type(text);
   return 0;

@@ -12,7 +12,14 @@
 namespace quilby {
 namespace {
 
+// Dates and amounts are short and hold a digit; anything else is passed over
+// before the parsers, whose refusals cost more than this look.
+bool may_be_value(std::string_view value) {
+  return value.size() <= 40 && value.find_first_of("0123456789") != std::string_view::npos;
+}
+
 bool reads_as_amount(const std::string& value, char decimal) {
+  if (!may_be_value(value)) return false;
   try {
     return parse_csv_amount(value, decimal).has_value();
   } catch (const Refusal&) {
@@ -21,6 +28,7 @@ bool reads_as_amount(const std::string& value, char decimal) {
 }
 
 bool reads_as_date(const std::string& value, std::string_view format) {
+  if (!may_be_value(value)) return false;
   try {
     parse_csv_date(value, format);
     return true;
