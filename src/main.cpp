@@ -1,6 +1,7 @@
 // Quilby: start-up in its fixed order, then the HTTP server on 127.0.0.1
 // until the user quits (the heartbeat ends the process) or presses Ctrl+C.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -31,6 +32,7 @@
 #include "shell/startup/startup_text.h"
 #include "shell/startup/unhandled_error.h"
 #include "shell/version.h"
+#include "vault/stale_temps.h"
 #include "vault/working_db.h"
 
 namespace {
@@ -71,6 +73,11 @@ void hand_over_to_running_copy(const PortChoice& choice, bool app_window) {
 }  // namespace
 
 int main() {
+  // Books, log, lock and backups are the user's alone, whatever the session's umask.
+  umask(S_IRWXG | S_IRWXO);
+  // A write past a file-size limit then fails with EFBIG, which the persist
+  // step answers and rolls back, instead of ending the process.
+  signal(SIGXFSZ, SIG_IGN);
   MissingStreams missing = reserve_standard_streams();
 
   // Load time: data directory, log, console streams, the web layer.
@@ -107,6 +114,7 @@ int main() {
     log()->flush();
     return 0;
   }
+  remove_stale_temps_of_closed_companies();
 
   Server server(router);
   bool interrupted = false;

@@ -64,6 +64,31 @@ void write_answer(const Answer& answer, httplib::Response& res) {
   res.set_content(answer.body, answer.content_type);
 }
 
+void write_error(const httplib::Request& req, httplib::Response& res, int status) {
+  Answer answer = Answer::error(req.path, status, error_text(status));
+  apply_standard_headers(answer, false);
+  write_answer(answer, res);
+}
+
+bool all_digits(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Framing that two readers of the request could understand differently: more
+// than one Host or length, a length that is no number, or a length beside a
+// chunked body.
+bool ambiguous_framing(const httplib::Request& req) {
+  if (req.get_header_value_count("Host") > 1) return true;
+  const std::size_t lengths = req.get_header_value_count("Content-Length");
+  if (lengths > 1) return true;
+  if (lengths == 1 && !all_digits(req.get_header_value("Content-Length"))) return true;
+  return lengths == 1 && req.has_header("Transfer-Encoding");
+}
+
+bool has_body_method(const std::string& method) {
+  return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
+}
+
 }  // namespace
 
 struct Server::Impl {
@@ -75,6 +100,22 @@ Server::Server(const Router& router) : impl_(std::make_unique<Impl>()) {
   auto& http = impl_->http;
   http.new_task_queue = [] { return new httplib::ThreadPool(SERVER_THREADS); };
   http.set_payload_max_length(MAX_BODY_BYTES);
+  // A client that stalls mid-request gives up its worker soon; one that
+  // trickles bytes holds only one of many.
+  http.set_read_timeout(READ_TIMEOUT_SECONDS, 0);
+  http.set_keep_alive_max_count(KEEP_ALIVE_MAX_REQUESTS);
+  http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+    if (ambiguous_framing(req)) {
+      write_error(req, res, 400);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    // A request with neither a length nor a chunked body has an empty body;
+    // the library would otherwise wait for the connection to close.
+    if (has_body_method(req.method) && !req.has_header("Content-Length") && !req.has_header("Transfer-Encoding")) {
+      const_cast<httplib::Request&>(req).headers.emplace("Content-Length", "0");
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
   // Headers and body leave in separate writes; with Nagle's algorithm the body
   // of an answer on a kept-alive connection waits for the browser's delayed
   // acknowledgement (about 40 ms on Linux).
@@ -100,9 +141,7 @@ Server::Server(const Router& router) : impl_(std::make_unique<Impl>()) {
       return httplib::Server::HandlerResponse::Handled;
     }
     if (res.body.empty()) {
-      Answer answer = Answer::error(req.path, res.status, error_text(res.status));
-      apply_standard_headers(answer, false);
-      write_answer(answer, res);
+      write_error(req, res, res.status);
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;

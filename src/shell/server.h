@@ -10,7 +10,12 @@
 
 namespace quilby {
 
-inline constexpr int SERVER_THREADS = 8;
+// Each open connection holds a worker while it is read or kept alive, so the
+// pool is sized for the browser's connections plus any idle or slow ones a
+// local program may leave open.
+inline constexpr int SERVER_THREADS = 64;
+inline constexpr int READ_TIMEOUT_SECONDS = 2;
+inline constexpr int KEEP_ALIVE_MAX_REQUESTS = 1000;
 
 class Server {
  public:

@@ -79,7 +79,12 @@ DataDirResult try_resolve_data_dir(const EnvLookup& env, const BuildFacts& build
 
 std::filesystem::path resolve_data_dir() {
   auto result = try_resolve_data_dir(process_env(), this_build());
-  if (result.fatal_message.empty()) return result.dir;
+  if (result.fatal_message.empty()) {
+    // Files an earlier copy left under a looser umask become the user's alone too.
+    std::error_code ec;
+    std::filesystem::permissions(result.dir, std::filesystem::perms::owner_all, ec);
+    return result.dir;
+  }
   std::cerr << result.fatal_message << std::flush;
   fatal_dialog(result.fatal_message);
   std::exit(1);

@@ -1,5 +1,6 @@
 #include "shell/startup/rotating_log_file.h"
 
+#include <cstdio>
 #include <system_error>
 
 namespace quilby {
@@ -24,11 +25,25 @@ void RotatingLogFile::sink_it_(const spdlog::details::log_msg& msg) {
   formatter_->format(msg, line);
   // An empty file takes even an oversized line, so one line never rotates in a loop.
   if (size_ > 0 && size_ + line.size() > max_bytes_) rotate();
-  file_.write(line);
-  size_ += line.size();
+  // Each line is flushed at once, so a full disk shows here; the line then
+  // goes to standard error rather than nowhere.
+  try {
+    file_.write(line);
+    file_.flush();
+    size_ += line.size();
+  } catch (const spdlog::spdlog_ex&) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+  }
 }
 
-void RotatingLogFile::flush_() { file_.flush(); }
+void RotatingLogFile::flush_() {
+  try {
+    file_.flush();
+  } catch (const spdlog::spdlog_ex&) {
+    // The lines that failed already went to standard error.
+  }
+}
 
 void RotatingLogFile::rotate() {
   file_.close();

@@ -1,6 +1,7 @@
 // A log sink that writes one file and, when a line would take it past its
 // size limit, renames it to name.1 (older copies to .2 ... .N, the oldest
-// dropped) and starts afresh. Thread-safe (spdlog's sink mutex).
+// dropped) and starts afresh. A line the file cannot take (a full disk) goes
+// to standard error instead. Thread-safe (spdlog's sink mutex).
 #pragma once
 
 #include <spdlog/details/file_helper.h>

@@ -1,0 +1,152 @@
+// The real binary under real faults: a file-size limit, a full file system
+// and a loose umask.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "child_process.h"
+#include "test_app.h"
+
+namespace quilby::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* PASSWORD = "password-faults";
+
+// A data directory (inside `root`), a free port and the copy serving on it.
+struct Running {
+  fs::path root;
+  fs::path data;
+  int port = free_port();
+  std::unique_ptr<ChildProcess> copy;
+
+  Running(fs::path root_dir, fs::path data_dir) : root(std::move(root_dir)), data(std::move(data_dir)) {
+    fs::create_directories(data);
+    std::ofstream(data / "config.txt") << "port = " << port << "\n";
+    copy = std::make_unique<ChildProcess>(
+        quilby_binary(),
+        std::map<std::string, std::string>{{"QUILBY_DATA_DIR", data.string()}, {"QUILBY_APP_WINDOW", "0"},
+                                           {"XDG_CONFIG_HOME", (root / "config").string()}},
+        root);
+  }
+  ~Running() {
+    if (copy->running()) copy->kill_now(SIGKILL);
+    copy->wait_for_exit(20);
+  }
+  Client open_company() {
+    EXPECT_TRUE(wait_until_serving(port, 20)) << copy->stderr_text();
+    Client client(port);
+    EXPECT_EQ(client.post_form("/create", {{"name", "Faults"}, {"password", PASSWORD}, {"confirm", PASSWORD}}).status,
+              302);
+    return client;
+  }
+  fs::path enc() const { return data / "faults.db.enc"; }
+};
+
+Json entry_with_notes(Client& client, std::size_t notes_bytes) {
+  std::int64_t bank = 0, income = 0;
+  for (const Json& account : client.get("/api/accounts").json()) {
+    if (account["code"] == "1000") bank = account["id"];
+    if (account["code"] == "4000") income = account["id"];
+  }
+  return {{"date", "2026-02-01"}, {"description", "Rent"}, {"notes", std::string(notes_bytes, 'n')},
+          {"lines", Json::array({{{"account_id", bank}, {"debit", 10}}, {{"account_id", income}, {"credit", 10}}})}};
+}
+
+// Writes until the file system has no byte left.
+void fill(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::string block(64 * 1024, 'f');
+  for (std::size_t size = block.size(); size > 0; size /= 2) {
+    while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
+    }
+  }
+  ::close(fd);
+}
+
+TEST(FaultBinary, AWriteBeyondTheFileSizeLimitIsRolledBackNotFatal) {
+  const fs::path root = make_temp_dir("quilby-fsize");
+  {
+    Running s(root, root / "data");
+    Client client = s.open_company();
+    ASSERT_TRUE(fs::exists(s.enc()));
+    const rlimit limited{static_cast<rlim_t>(fs::file_size(s.enc()) + 4096), RLIM_INFINITY};
+    ASSERT_EQ(prlimit(s.copy->pid(), RLIMIT_FSIZE, &limited, nullptr), 0);
+
+    const Reply refused = client.post("/api/transactions", entry_with_notes(client, 64 * 1024));
+    EXPECT_EQ(refused.status, 500) << refused.body;
+    EXPECT_NE(refused.json().value("error", "").find("has been rolled back"), std::string::npos) << refused.body;
+    ASSERT_TRUE(s.copy->running()) << "killed by the limit: " << s.copy->stderr_text();
+
+    const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(prlimit(s.copy->pid(), RLIMIT_FSIZE, &lifted, nullptr), 0);
+    EXPECT_EQ(client.post("/api/transactions", entry_with_notes(client, 64 * 1024)).status, 200);
+  }
+  fs::remove_all(root);
+}
+
+// The data directory on a small tmpfs, filled to the last byte.
+TEST(FaultBinary, AFullDiskAtLockLeavesNoTruncatedDumpAndLosesNoLogLine) {
+  const fs::path root = make_temp_dir("quilby-full");
+  const fs::path disk = root / "disk";
+  fs::create_directories(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=4m") != 0) {
+    fs::remove_all(root);
+    GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount rights); the full-disk case is not run";
+  }
+  {
+    Running s(root, disk / "data");
+    Client client = s.open_company();
+    ASSERT_EQ(client.post("/api/transactions", entry_with_notes(client, 16)).status, 200);
+    fill(disk / "filler");
+    const Reply refused = client.post("/lock");
+    EXPECT_EQ(refused.status, 500) << refused.body;
+    for (const char* left : {"faults.db.emergency.db", "faults.db.emergency.db.tmp"}) {
+      EXPECT_FALSE(fs::exists(s.data / left)) << left;
+    }
+    // Each line is in the log where it fitted, on standard error where it did not.
+    std::ifstream log(s.data / "quilby.log");
+    const std::string logged = s.copy->stderr_text() + std::string(std::istreambuf_iterator<char>(log), {});
+    EXPECT_NE(logged.find("LOCK ABORTED for 'faults.db'"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("Emergency dump ALSO failed for 'faults.db'"), std::string::npos) << logged;
+
+    fs::remove(disk / "filler");
+    EXPECT_EQ(client.post("/lock").status, 302) << "locks once there is room again";
+    for (const auto& file : fs::directory_iterator(s.data)) {
+      EXPECT_EQ(file.path().string().find(".tmp"), std::string::npos) << file.path();
+    }
+  }
+  ::umount(disk.c_str());
+  fs::remove_all(root);
+}
+
+TEST(FaultBinary, WhatTheProgramWritesIsTheUsersAloneUnderALooseUmask) {
+  const fs::path root = make_temp_dir("quilby-umask");
+  const mode_t saved = ::umask(022);
+  {
+    Running s(root, root / "data");
+    ::umask(saved);
+    Client client = s.open_company();
+    ASSERT_EQ(client.post("/lock").status, 302);
+    ASSERT_EQ(client.post_form("/unlock/faults", {{"password", PASSWORD}}).status, 302);
+    ASSERT_TRUE(fs::exists(s.data / "faults.db.enc.backups"));
+    const auto others = fs::perms::group_all | fs::perms::others_all;
+    EXPECT_EQ(fs::status(s.data).permissions() & others, fs::perms::none) << s.data;
+    for (const auto& entry : fs::recursive_directory_iterator(s.data)) {
+      if (entry.path().filename() == "config.txt") continue;  // written by this test
+      EXPECT_EQ(entry.symlink_status().permissions() & others, fs::perms::none) << entry.path();
+    }
+  }
+  ::umask(saved);
+  fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace quilby::test
