@@ -38,6 +38,24 @@ TEST(CsvReader, RefusesARowWiderThanTheBound) {
   }
 }
 
+TEST(CsvSeparator, FoundFromTheHeaderAndTheRowsAfterIt) {
+  const std::pair<std::string, char> cases[] = {
+      {"Date,Payee,Amount\n1/2/2024,\"A; B\",1.00\n", ','},
+      {"Datum;Text;Betrag\n01.02.2024;Shop, Berlin;13,20\n", ';'},
+      {"\"Datum;Tag\";Text;Betrag\n01.02.2024;a;1,5\n", ';'},
+      {"Date\tName\tAmount\n1/2/2024\tA, B\t1,00\n", '\t'},
+      {";;;\n\nDatum;Text\n1;2\n", ';'},     // a line of separators alone is blank
+      {"Date,Note;Memo,Amount\n1/2/2024,a;b,5\n", ','},  // the separator the rows agree with
+      {"Amount\n5\n", ','},
+      {"", ','},
+  };
+  for (const auto& [text, separator] : cases) EXPECT_EQ(detect_csv_separator(text), separator) << text;
+  CsvReader reader("a;\"b;c\";d", ';');
+  std::vector<std::string> cells;
+  ASSERT_TRUE(reader.next(cells));
+  EXPECT_EQ(cells, (std::vector<std::string>{"a", "b;c", "d"}));
+}
+
 TEST(CsvReader, RefusesMoreRowsThanTheBound) {
   std::string many;
   for (int i = 0; i < 250001; ++i) many += "x\n";
