@@ -15,9 +15,10 @@ namespace quilby {
 // Rows with `bad`, `possible_deposits`, `source` 'mapped' and `headers`.
 // The cells may be separated by commas, semicolons, tabs or bars (found from
 // the header and the first rows); blank lines above the header are passed
-// over, and line numbers stay those of the file. Refuses (400) a layout whose
-// columns the file lacks (naming the columns it has) or that misses the date,
-// description or amount columns.
+// over, and line numbers stay those of the file. Refuses (400) a layout that
+// misses the date, description or amount columns, or names a column the file
+// lacks: 'The file has no column named "Sum". Its columns are: "Date", "Payee".'
+// (or '... It has no header row.' for an empty file).
 ImportRows parse_mapped_csv(const std::filesystem::path& file, const ColumnLayout& layout);
 ImportRows parse_mapped_csv_data(std::string_view bytes, const ColumnLayout& layout);
 
