@@ -270,8 +270,9 @@ std::string unconvertible_backup(std::uintmax_t&) {
   std::lock_guard lock(DB_LOCK());
   SQLite::Database db(":memory:", SQLite::OPEN_READWRITE);
   deserialize_into(db, serialize_conn(mem_conn()));
-  db.exec("ALTER TABLE invoices ADD COLUMN legacy_status TEXT DEFAULT 'sent'");
-  db.exec("PRAGMA user_version = 3");
+  // An entry dated in a form no version could have read back.
+  db.exec("INSERT INTO transactions (date, description) VALUES ('someday', 'typed by hand')");
+  db.exec("PRAGMA user_version = 2");
   const std::string name = "20200101-000000-old-layout.enc";
   write_file(folder() / name, encrypt_bytes(serialize_conn(db), db_key(), db_salt()));
   return name;
