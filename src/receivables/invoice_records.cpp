@@ -62,19 +62,6 @@ std::vector<InvoiceLine> invoice_lines(SQLite::Database& db, std::int64_t invoic
   return lines;
 }
 
-std::vector<InvoicePayment> invoice_payments(SQLite::Database& db, std::int64_t invoice_id) {
-  SQLite::Statement query(db,
-                          "SELECT id, txn_id, amount_cents, paid_date FROM invoice_payments WHERE invoice_id = ? "
-                          "ORDER BY paid_date, id");
-  query.bind(1, invoice_id);
-  std::vector<InvoicePayment> payments;
-  while (query.executeStep()) {
-    payments.push_back({query.getColumn(0).getInt64(), optional_id(query.getColumn(1)),
-                        query.getColumn(2).getInt64(), column_text(query.getColumn(3))});
-  }
-  return payments;
-}
-
 Cents invoice_balance(const Invoice& invoice) {
   return invoice.status == "void" ? 0 : invoice.total - invoice.paid;
 }
@@ -130,7 +117,7 @@ Json invoice_detail(SQLite::Database& db, std::int64_t id, const std::string& to
                      {"segment", line.segment}});
   }
   Json payments = Json::array();
-  for (const InvoicePayment& payment : invoice_payments(db, id)) {
+  for (const DocumentPayment& payment : document_payments(db, INVOICE_PAYMENTS, id)) {
     payments.push_back({{"id", payment.id},
                         {"txn_id", optional_json(payment.txn_id)},
                         {"amount", from_cents(payment.amount)},

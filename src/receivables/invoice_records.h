@@ -13,6 +13,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "books/money.h"
+#include "ledger/document_payments.h"
 #include "shell/json.h"
 
 namespace quilby {
@@ -45,20 +46,13 @@ struct InvoiceLine {
   std::string segment{};
 };
 
-struct InvoicePayment {
-  std::int64_t id = 0;
-  std::optional<std::int64_t> txn_id{};
-  Cents amount = 0;
-  std::string paid_date{};
-};
+inline constexpr PaymentTable INVOICE_PAYMENTS{"invoice_payments", "invoice_id"};
 
 // 404 "Invoice not found." when there is none.
 Invoice existing_invoice(SQLite::Database& db, std::int64_t id);
 
 // In sort_order, then id order.
 std::vector<InvoiceLine> invoice_lines(SQLite::Database& db, std::int64_t invoice_id);
-// In paid_date, then id order.
-std::vector<InvoicePayment> invoice_payments(SQLite::Database& db, std::int64_t invoice_id);
 
 // total - paid, and 0 for a void invoice.
 Cents invoice_balance(const Invoice& invoice);

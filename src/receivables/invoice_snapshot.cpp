@@ -43,7 +43,7 @@ Json invoice_snapshot(SQLite::Database& db, std::int64_t invoice_id) {
     return (line.description.empty() ? "(no description)" : line.description) + " — " + quantity_text(line.qty) +
            " x " + money_text(line.rate) + " = " + money_text(line.amount) + " [" + (code.empty() ? "?" : code) + "]";
   });
-  snapshot["Payments"] = joined(invoice_payments(db, invoice_id), [](const InvoicePayment& payment) {
+  snapshot["Payments"] = joined(document_payments(db, INVOICE_PAYMENTS, invoice_id), [](const DocumentPayment& payment) {
     return payment.paid_date + ": " + money_text(payment.amount);
   });
   if (!invoice.memo.empty()) snapshot["Memo"] = invoice.memo;

@@ -41,6 +41,17 @@ void write_lines(SQLite::Database& db, std::int64_t id, const InvoiceInput& inpu
   totals.exec();
 }
 
+// Binds ?1 to ?7 in the column order of both header statements.
+void bind_header(SQLite::Statement& statement, const DocumentHeader& header, const std::string& number) {
+  statement.bind(1, header.party_id);
+  statement.bind(2, number);
+  statement.bind(3, header.date);
+  statement.bind(4, header.due_date);
+  statement.bind(5, header.terms);
+  statement.bind(6, header.memo);
+  statement.bind(7, header.property_tag);
+}
+
 std::string draft_summary(const char* verb, const std::string& number, Cents total) {
   return std::string(verb) + " draft " + number + " (" + money_text(total) + ")";
 }
@@ -53,17 +64,10 @@ CreatedInvoice create_invoice(SQLite::Database& db, const InvoiceInput& input) {
       input.invoice_number.empty() ? next_document_number(db, INVOICE_NUMBERS) : input.invoice_number;
   check_number_free(db, number, std::nullopt);
 
-  const DocumentHeader& header = input.header;
   SQLite::Statement insert(db,
-                           "INSERT INTO invoices (customer_id, invoice_number, invoice_date, due_date, terms, status, "
-                           "memo, property_tag) VALUES (?, ?, ?, ?, ?, 'draft', ?, ?)");
-  insert.bind(1, header.party_id);
-  insert.bind(2, number);
-  insert.bind(3, header.date);
-  insert.bind(4, header.due_date);
-  insert.bind(5, header.terms);
-  insert.bind(6, header.memo);
-  insert.bind(7, header.property_tag);
+                           "INSERT INTO invoices (customer_id, invoice_number, invoice_date, due_date, terms, memo, "
+                           "property_tag, status) VALUES (?, ?, ?, ?, ?, ?, ?, 'draft')");
+  bind_header(insert, input.header, number);
   insert.exec();
   const std::int64_t id = db.getLastInsertRowid();
   write_lines(db, id, input);
@@ -82,17 +86,10 @@ void update_invoice(SQLite::Database& db, std::int64_t id, const InvoiceInput& i
   const std::string number = input.invoice_number.empty() ? invoice.invoice_number : input.invoice_number;
   check_number_free(db, number, id);
 
-  const DocumentHeader& header = input.header;
   SQLite::Statement update(db,
                            "UPDATE invoices SET customer_id = ?, invoice_number = ?, invoice_date = ?, due_date = ?, "
                            "terms = ?, memo = ?, property_tag = ?, updated_at = datetime('now') WHERE id = ?");
-  update.bind(1, header.party_id);
-  update.bind(2, number);
-  update.bind(3, header.date);
-  update.bind(4, header.due_date);
-  update.bind(5, header.terms);
-  update.bind(6, header.memo);
-  update.bind(7, header.property_tag);
+  bind_header(update, input.header, number);
   update.bind(8, id);
   update.exec();
   write_lines(db, id, input);

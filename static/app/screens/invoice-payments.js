@@ -7,59 +7,30 @@ import { html } from '../html.js';
 import { api } from '../api.js';
 import { useAccounts } from '../accounts.js';
 import { formatDate, todayIso } from '../dates.js';
-import { formatMoney, parseMoney } from '../money.js';
+import { formatMoney } from '../money.js';
 import { notify } from '../notices.js';
-import { AccountField } from '../components/account-picker.js';
 import { ConfirmDialog } from '../components/confirm-dialog.js';
 import { DateField } from '../components/date-input.js';
-import { TextField } from '../components/field.js';
-import { Form } from '../components/form.js';
 import { Modal } from '../components/modal.js';
-import { MoneyField, moneyError } from '../components/money-input.js';
+import { PaymentForm, bankFirst } from '../components/payment-form.js';
 
 // Asset accounts the money can go into, bank and cash accounts first; never receivables itself.
-const depositAccounts = (list) => list
-  .filter((a) => a.type === 'asset' && !/receivable/i.test(a.name))
-  .sort((a, b) => (b.is_bank ? 1 : 0) - (a.is_bank ? 1 : 0));
+const depositAccounts = (list) => bankFirst(list.filter((a) => a.type === 'asset' && !/receivable/i.test(a.name)));
 
-function PaymentForm({ invoice, onDone, onCancel }) {
-  const { list } = useAccounts();
-  const accounts = depositAccounts(list);
-  const [fields, setFields] = useState(() => ({
-    amount: formatMoney(invoice.balance), paid_date: todayIso(), memo: '',
-    bank_account_id: (accounts.find((a) => a.is_bank) || {}).id ?? null,
-  }));
-  const set = (key) => (value) => setFields((f) => ({ ...f, [key]: value }));
-
-  async function record() {
-    const problem = moneyError(fields.amount, { required: true });
-    if (problem) throw new Error(problem);
-    const answer = await api.post(`/api/invoices/${invoice.id}/payments`, { ...fields, amount: parseMoney(fields.amount) }, { silent: true });
-    notify(answer.status === 'paid' ? 'Payment recorded: the invoice is paid.' : 'Payment recorded.', 'info');
-    onDone();
-  }
-
-  return html`
-    <${Form} onSubmit=${record} onCancel=${onCancel} submitLabel="Record payment">
-      <div class="form-grid">
-        <${MoneyField} label="Amount" value=${fields.amount} onChange=${set('amount')} required
-                       hint=${`Still outstanding: ${formatMoney(invoice.balance)}`} />
-        <${DateField} label="Payment date" value=${fields.paid_date} onChange=${set('paid_date')} required />
-        <div class="span-2"><${AccountField} label="Deposited into" accounts=${accounts} value=${fields.bank_account_id} required
-                                             onChange=${(id) => set('bank_account_id')(id)} /></div>
-        <div class="span-2"><${TextField} label="Memo" value=${fields.memo} onChange=${set('memo')} autocomplete="off"
-                                          placeholder="Cheque number or reference" /></div>
-      </div>
-    <//>`;
+function recorded(answer) {
+  notify(answer.status === 'paid' ? 'Payment recorded: the invoice is paid.' : 'Payment recorded.', 'info');
 }
 
 export function RecordPayment({ invoice, onChanged }) {
+  const { list } = useAccounts();
   const [open, setOpen] = useState(false);
   if (!['open', 'paid'].includes(invoice.status)) return null;
   return html`
     <button type="button" class="btn btn-primary" disabled=${invoice.balance <= 0} onClick=${() => setOpen(true)}>Record payment</button>
     <${Modal} open=${open} title="Record payment" onClose=${() => setOpen(false)}>
-      <${PaymentForm} invoice=${invoice} onCancel=${() => setOpen(false)} onDone=${() => { setOpen(false); onChanged(); }} />
+      <${PaymentForm} path=${`/api/invoices/${invoice.id}/payments`} balance=${invoice.balance} accounts=${depositAccounts(list)}
+                      accountLabel="Deposited into" balanceLabel="Still outstanding" memoPlaceholder="Cheque number or reference"
+                      onCancel=${() => setOpen(false)} onDone=${(answer) => { recorded(answer); setOpen(false); onChanged(); }} />
     <//>`;
 }
 
