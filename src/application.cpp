@@ -1,5 +1,7 @@
 #include "application.h"
 
+#include "io/export_routes.h"
+#include "io/import_routes.h"
 #include "io/suggest_routes.h"
 #include "ledger/account_routes.h"
 #include "ledger/journal_routes.h"
@@ -30,6 +32,8 @@ void register_all_routes(Router& router) {
   register_payee_routes(router);
   register_property_routes(router);
   register_suggest_routes(router);
+  register_import_routes(router);
+  register_export_routes(router);
   register_statement_routes(router);
   register_receivables_routes(router);
   register_payables_routes(router);

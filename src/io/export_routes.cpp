@@ -1,0 +1,42 @@
+#include "io/export_routes.h"
+
+#include "books/dates.h"
+#include "io/journal_export.h"
+#include "vault/get_db.h"
+
+namespace quilby {
+namespace {
+
+Answer csv_download(std::string body, const std::string& file_name) {
+  Answer answer = Answer::text(std::move(body));
+  answer.content_type = "text/csv; charset=utf-8";
+  answer.set_header("Content-Disposition", "attachment; filename=\"" + file_name + "\"");
+  return answer;
+}
+
+// An empty bound is no bound.
+std::optional<std::string> bound(const Request& request, const char* name) {
+  std::optional<std::string> value = request.query_value(name);
+  if (value && value->empty()) value.reset();
+  return value;
+}
+
+Answer export_transactions(Request& request) {
+  const std::optional<std::string> start = bound(request, "start");
+  const std::optional<std::string> end = bound(request, "end");
+  return csv_download(get_db([&](SQLite::Database& db) { return journal_csv(db, start, end); }),
+                      "transactions_" + today_iso() + ".csv");
+}
+
+Answer export_chart(Request&) {
+  return csv_download(get_db([](SQLite::Database& db) { return chart_csv(db); }), "chart_of_accounts.csv");
+}
+
+}  // namespace
+
+void register_export_routes(Router& r) {
+  r.get("/api/export/transactions",      "export_transactions",      export_transactions);
+  r.get("/api/export/chart-of-accounts", "export_chart_of_accounts", export_chart);
+}
+
+}  // namespace quilby

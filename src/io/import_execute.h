@@ -1,0 +1,52 @@
+// Writing reviewed import rows into the ledger: the user's decision for each
+// account name, one two-line entry per row through post_entry, rows already
+// imported recognised by their fingerprint, payees learned on the way.
+// Call inside the caller's get_db transaction, after the safety backup.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <SQLiteCpp/Database.h>
+
+#include "io/import_row.h"
+#include "shell/json.h"
+
+namespace quilby {
+
+// For one account name of the file: use an account, or create the chain.
+struct NameDecision {
+  std::optional<std::int64_t> account_id;
+  bool create = false;
+  std::string acct_type = "expense";
+};
+
+struct ReviewedRow {
+  ImportRow row;  // `cleared` true when the request left it out
+  std::optional<std::int64_t> category_account_id;  // the user's choice
+  std::optional<std::string> approved_fp;           // a possible duplicate the user confirmed
+  Json sent;                                        // the row as received, returned for review
+};
+
+struct ImportOutcome {
+  int imported = 0;
+  int skipped = 0;
+  int skipped_duplicates = 0;
+  std::vector<std::string> duplicate_details;
+  std::vector<Json> heuristic_duplicates;
+  std::vector<std::string> heuristic_labels;
+  std::vector<std::string> warnings;
+  std::vector<std::string> errors;
+};
+
+ImportOutcome execute_import(SQLite::Database& db, const std::vector<ReviewedRow>& rows,
+                             const std::map<std::string, NameDecision>& decisions);
+
+// `imported`, `skipped`, the duplicates and messages, with the lists cut to
+// the lengths the screen shows.
+Json import_outcome_json(const ImportOutcome& outcome);
+
+}  // namespace quilby

@@ -1,0 +1,28 @@
+// The preview of a parsed import file: the account names it holds matched to
+// the chart, a suggested category and Segment per row from the company's own
+// history, and the summary of what the file held. Call inside get_db.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <SQLiteCpp/Database.h>
+
+#include "io/import_row.h"
+#include "shell/json.h"
+
+namespace quilby {
+
+struct PreviewSource {
+  std::string format;                   // 'qif', 'ofx', 'mapped' or 'csv'
+  std::optional<std::string> mapping_name{};
+  std::optional<Json> column_map{};     // the layout a mapped CSV was read with
+};
+
+// The answer of the parse request for rows that are not empty.
+Json import_preview(SQLite::Database& db, const ImportRows& parsed, const PreviewSource& source);
+
+// The 400 sentence for a file that gave no rows, by format.
+std::string no_rows_message(const std::string& format);
+
+}  // namespace quilby

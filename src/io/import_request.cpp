@@ -1,0 +1,80 @@
+#include "io/import_request.h"
+
+#include "io/text_tools.h"
+#include "ledger/accounts.h"
+#include "ledger/body_fields.h"
+#include "shell/refusal.h"
+
+namespace quilby {
+namespace {
+
+[[noreturn]] void refuse_import_request() { throw bad_request("Invalid import request (rows/mapping missing)."); }
+
+// Text as sent; a number as its digits; anything else as ''.
+std::string text_of(const Json& row, const char* key) {
+  const auto it = row.find(key);
+  if (it == row.end()) return "";
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number()) return it->dump();
+  return "";
+}
+
+bool truthy(const Json& value) {
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_number()) return value != 0;
+  if (value.is_string()) return !value.get<std::string>().empty();
+  return !value.is_null() && !value.empty();
+}
+
+ReviewedRow reviewed_row(const Json& sent) {
+  static const Json EMPTY = Json::object();
+  const Json& row = sent.is_object() ? sent : EMPTY;
+  ReviewedRow out;
+  out.sent = sent;
+  ImportRow& r = out.row;
+  r.type = text_of(row, "type");
+  r.date = std::string(detail::trim(text_of(row, "date")));
+  r.num = text_of(row, "num");
+  r.name = text_of(row, "name");
+  r.memo = text_of(row, "memo");
+  r.account = text_of(row, "account");
+  r.split = text_of(row, "split");
+  r.property = text_of(row, "property");
+  r.amount = to_cents(row.value("amount", Json()));
+  r.cleared = !row.contains("cleared") || truthy(row["cleared"]);
+  if (std::string fitid = text_of(row, "fitid"); !fitid.empty()) r.fitid = std::move(fitid);
+  if (row.contains("category_account_id")) out.category_account_id = whole_number(row["category_account_id"]);
+  if (const auto fp = row.find("_approved_fp"); fp != row.end() && fp->is_string()) out.approved_fp = fp->get<std::string>();
+  return out;
+}
+
+NameDecision name_decision(const std::string& name, const Json& sent) {
+  NameDecision decision;
+  if (!sent.is_object()) return decision;
+  if (sent.contains("account_id")) decision.account_id = whole_number(sent["account_id"]);
+  decision.create = !decision.account_id && truthy(sent.value("create", Json()));
+  if (const auto type = sent.find("acct_type"); type != sent.end() && type->is_string() && !type->get<std::string>().empty()) {
+    decision.acct_type = type->get<std::string>();
+  }
+  if (decision.create && !is_account_type(decision.acct_type)) {
+    throw bad_request("Unknown account type '" + decision.acct_type + "' for \"" + name + "\".");
+  }
+  return decision;
+}
+
+}  // namespace
+
+ImportRequest read_import_request(const Json& body) {
+  const auto rows = body.find("rows");
+  const auto mapping = body.find("mapping");
+  if (rows == body.end() || !rows->is_array() || mapping == body.end() || !mapping->is_object()) {
+    refuse_import_request();
+  }
+  ImportRequest request;
+  request.rows.reserve(rows->size());
+  for (const Json& row : *rows) request.rows.push_back(reviewed_row(row));
+  for (const auto& [name, decision] : mapping->items()) request.decisions.emplace(name, name_decision(name, decision));
+  return request;
+}
+
+}  // namespace quilby

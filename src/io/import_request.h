@@ -1,0 +1,24 @@
+// Reading the body of an import's execute request at the edge: the rows as
+// the user reviewed them and the decision for every account name. Pure.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "io/import_execute.h"
+#include "shell/json.h"
+
+namespace quilby {
+
+struct ImportRequest {
+  std::vector<ReviewedRow> rows;
+  std::map<std::string, NameDecision> decisions;
+};
+
+// Refuses (400) "Invalid import request (rows/mapping missing)." when `rows`
+// is not an array or `mapping` not an object, and a new account of a type
+// that is not one of the five classes.
+ImportRequest read_import_request(const Json& body);
+
+}  // namespace quilby
