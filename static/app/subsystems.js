@@ -2,7 +2,10 @@
 // `section` is the sidebar entry it belongs to.
 import { Accounts } from './screens/accounts.js';
 import { Dashboard } from './screens/dashboard.js';
+import { Deposits } from './screens/deposits.js';
 import { Depreciation } from './screens/depreciation.js';
+import { Invoice } from './screens/invoice.js';
+import { Invoices } from './screens/invoices.js';
 import { Journal } from './screens/journal.js';
 import { Loans } from './screens/loans.js';
 import { Payees } from './screens/payees.js';
@@ -18,9 +21,11 @@ export const SECTIONS = [
   { path: '/accounts', label: 'Accounts' },
   { path: '/payees', label: 'Payees' },
   { path: '/properties', label: 'Properties' },
+  { path: '/invoices', label: 'Invoices' },
   { path: '/depreciation', label: 'Depreciation' },
   { path: '/loans', label: 'Loans' },
   { path: '/reconcile', label: 'Reconcile' },
+  { path: '/deposits', label: 'Deposits' },
   { path: '/reports', label: 'Reports' },
   { path: '/settings', label: 'Settings' },
 ];
@@ -32,10 +37,13 @@ export const ROUTES = [
   { pattern: '/accounts', section: '/accounts', screen: Accounts },
   { pattern: '/payees', section: '/payees', screen: Payees },
   { pattern: '/properties', section: '/properties', screen: Properties },
+  { pattern: '/invoices', section: '/invoices', screen: Invoices },
+  { pattern: '/invoices/:id', section: '/invoices', screen: Invoice },
   { pattern: '/depreciation', section: '/depreciation', screen: Depreciation },
   { pattern: '/loans', section: '/loans', screen: Loans },
   { pattern: '/reconcile', section: '/reconcile', screen: Reconcile },
   { pattern: '/reconcile/:id/report', section: '/reconcile', screen: ReconcileReport },
+  { pattern: '/deposits', section: '/deposits', screen: Deposits },
   { pattern: '/reports', section: '/reports', screen: Reports },
   { pattern: '/settings', section: '/settings', screen: Settings },
 ];
