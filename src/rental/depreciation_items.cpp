@@ -33,9 +33,9 @@ std::optional<Cents> amount_of(const Json& body, const char* key) {
   auto it = body.find(key);
   if (it == body.end()) return 0;
   try {
-    const Cents cents = to_cents(*it);
-    if (cents > MAX_ITEM_CENTS || cents < -MAX_ITEM_CENTS) return std::nullopt;
-    return cents;
+    return to_cents(*it);
+  } catch (const AmountTooLarge&) {
+    throw;
   } catch (const Refusal&) {
     return std::nullopt;
   }

@@ -15,9 +15,6 @@
 
 namespace quilby {
 
-// Larger amounts are refused, so that any sum of items fits in 64 bits.
-inline constexpr Cents MAX_ITEM_CENTS = 100'000'000'000'000;  // a trillion
-
 struct DepreciationItemInput {
   std::string property_tag{};
   std::string description{};
@@ -31,7 +28,8 @@ struct DepreciationItemInput {
   std::string notes{};
 };
 
-// Refuses (400) with the first failing rule, in the order the user meets them.
+// Refuses (400) with the first failing rule, in the order the user meets them;
+// an amount beyond the books' limit is refused with the limit's own sentence.
 DepreciationItemInput read_depreciation_item(const Json& body);
 
 // Every item, ordered by property, date placed in service and id, each with

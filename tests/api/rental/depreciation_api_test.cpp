@@ -112,7 +112,7 @@ TEST_F(DepreciationApiTest, RefusalsAnswerStatusAndSentence) {
       {with("kind", "boat"), "Unknown asset type: boat"},
       {with("cost", "12a"), "Cost and land value must be amounts."},
       {with("land", true), "Cost and land value must be amounts."},
-      {with("cost", "1e30"), "Cost and land value must be amounts."},
+      {with("cost", "1e30"), "Amounts are limited to 999,999,999,999.99 (got '1e30')."},
       {with("cost", 0), "Cost must be more than zero."},
       {with("land", -1), "Land value cannot be negative."},
       {with("land", 1000), "The land value has to be less than the total cost — there would be nothing left to depreciate."},
