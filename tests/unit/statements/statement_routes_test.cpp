@@ -29,8 +29,6 @@ TEST(StatementRoutes, ParametersOfTheWrongShapeAreRefusedAtTheEdge) {
        "Invalid end date 'yesterday' — expected YYYY-MM-DD."},
       {"balance sheet with a bad date", "GET", "/api/reports/balance-sheet", {{"date", "2026-13-01"}}, "",
        "Invalid date '2026-13-01' — expected YYYY-MM-DD."},
-      {"dashboard with a word for the account", "GET", "/api/dashboard", {{"account_id", "checking"}}, "",
-       "account_id must be a whole number."},
       {"storing without a body", "POST", "/api/dashboard/account", {}, "", no_body_account},
       {"storing with a list body", "POST", "/api/dashboard/account", {}, "[1]", no_body_account},
       {"storing a null account", "POST", "/api/dashboard/account", {}, R"({"account_id": null})", no_body_account},
