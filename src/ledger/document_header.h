@@ -17,7 +17,7 @@ namespace quilby {
 
 // The largest amount a document line or total may carry, so that every sum of
 // documents, payments and credits stays far inside 64 bits.
-inline constexpr Cents MAX_DOCUMENT_CENTS = 1'000'000'000'000'000;  // ten trillion
+inline constexpr Cents MAX_DOCUMENT_CENTS = MAX_AMOUNT_CENTS;  // what a posting accepts
 
 // The keys and sentences of one kind of document.
 struct DocumentWords {

@@ -39,7 +39,8 @@ TEST(LineAmount, QuantityTimesRateRoundsOnceHalfUp) {
       {0.4, 1, 0},
       {1e-30, 100, 0},
       {0, 12345, 0},
-      {1e6, 100'000'000, 100'000'000'000'000},
+      {1e6, 99'999'999, 99'999'999'000'000},
+      {1e6, 100'000'000, std::nullopt},  // one cent beyond what a posting accepts
       {1e20, 100, std::nullopt},
       {1e7, 1'000'000'000'000, std::nullopt},
       {std::numeric_limits<double>::infinity(), 1, std::nullopt},
