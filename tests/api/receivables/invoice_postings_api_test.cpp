@@ -310,6 +310,22 @@ TEST_F(InvoicePostingsTest, ReconciledPaymentStaysUntilTheReconciliationIsUndone
   EXPECT_EQ(invoice(id)["status"], "open");
 }
 
+TEST_F(InvoicePostingsTest, ASegmentChangedOnThePostingMovesTheInvoiceToo) {
+  const std::int64_t id = finalized(body("2026-08-01", 1, 80));
+  ASSERT_EQ(pay(id, 30, "2026-08-02").status, 200);
+  const Json stored = invoice(id);
+  const std::string number = stored["invoice_number"];
+
+  Reply reply = client->patch("/api/transactions/" + stored["txn_id"].dump() + "/segment", {{"property_tag", "Elm"}});
+  EXPECT_EQ(reply.json(), Json({{"success", true}, {"property_tag", "Elm"}, {"document", "invoice " + number}}));
+  EXPECT_EQ(invoice(id)["property_tag"], "Elm");
+
+  reply = client->patch("/api/transactions/" + stored["payments"][0]["txn_id"].dump() + "/segment",
+                        {{"property_tag", "Oak"}});
+  EXPECT_EQ(reply.json(), Json({{"success", true}, {"property_tag", "Oak"}, {"document", nullptr}}));
+  EXPECT_EQ(invoice(id)["property_tag"], "Elm") << "a payment entry changes alone";
+}
+
 TEST_F(InvoicePostingsTest, ClosedPeriodRefusesPostingsInsideIt) {
   const std::int64_t draft = create(body("2024-06-30"));
   const std::int64_t open = finalized(body("2025-03-01"));
