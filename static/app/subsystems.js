@@ -6,6 +6,7 @@ import { Deposits } from './screens/deposits.js';
 import { Depreciation } from './screens/depreciation.js';
 import { Invoice } from './screens/invoice.js';
 import { Invoices } from './screens/invoices.js';
+import { Import } from './screens/import.js';
 import { Journal } from './screens/journal.js';
 import { Loans } from './screens/loans.js';
 import { Payees } from './screens/payees.js';
@@ -26,6 +27,7 @@ export const SECTIONS = [
   { path: '/loans', label: 'Loans' },
   { path: '/reconcile', label: 'Reconcile' },
   { path: '/deposits', label: 'Deposits' },
+  { path: '/import', label: 'Import' },
   { path: '/reports', label: 'Reports' },
   { path: '/settings', label: 'Settings' },
 ];
@@ -44,6 +46,7 @@ export const ROUTES = [
   { pattern: '/reconcile', section: '/reconcile', screen: Reconcile },
   { pattern: '/reconcile/:id/report', section: '/reconcile', screen: ReconcileReport },
   { pattern: '/deposits', section: '/deposits', screen: Deposits },
+  { pattern: '/import', section: '/import', screen: Import },
   { pattern: '/reports', section: '/reports', screen: Reports },
   { pattern: '/settings', section: '/settings', screen: Settings },
 ];

@@ -98,7 +98,7 @@ export function Accounts() {
     if (!row.heading) setEditing(row);
   };
   return html`
-    <${ScreenHeader} title="Accounts" actions=${html`<button type="button" class="btn btn-primary" onClick=${() => setEditing('new')}>New account</button>`} />
+    <${ScreenHeader} title="Accounts" actions=${html`<a class="btn" href="/api/export/chart-of-accounts" download>Export CSV</a> <button type="button" class="btn btn-primary" onClick=${() => setEditing('new')}>New account</button>`} />
     ${!loaded && html`<${Progress} label="Loading the accounts…" />`}
     ${error && html`<p class="error" role="alert">${error}</p>`}
     ${loaded && !error && html`

@@ -55,6 +55,7 @@ export function Journal({ query = {} }) {
   const saved = () => { setEditing(null); setBatch(false); reload(); };
   return html`
     <${ScreenHeader} title=${account ? `Register: ${accountLabel(account)}` : 'Journal'} actions=${html`
+      <a class="btn" href="/api/export/transactions" download>Export CSV</a>
       <button type="button" class="btn" onClick=${() => setBatch(true)}>Batch entry</button>
       <button type="button" class="btn" onClick=${() => setEditing('new')}>New journal entry</button>`} />
     <${QuickEntry} onSaved=${reload} />
