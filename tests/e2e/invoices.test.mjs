@@ -17,6 +17,8 @@ describe('invoices, from a keyboard-typed draft to the money in the bank', () =>
   const info = (text) => page.locator('.notice-info', { hasText: text }).first().waitFor();
   const figure = (label) => page.locator('.figure', { hasText: label }).locator('.figure-value');
   const amounts = () => page.locator('[data-testid^="line-amount-"]').allInnerTexts();
+  const valueBecomes = async (field, value) =>
+    page.waitForFunction(({ element, wanted }) => element.value === wanted, { element: await field.elementHandle(), wanted: value });
   // Waits until the keyboard is in the field of that label.
   const focusedOn = (label) => page.waitForFunction((l) => document.activeElement?.getAttribute('aria-label') === l, label);
 
@@ -33,7 +35,7 @@ describe('invoices, from a keyboard-typed draft to the money in the bank', () =>
     await info('Added Acme Tenants as a customer.');
     await page.getByLabel('Invoice date').fill('2026-01-31');
     await page.getByLabel('Terms').fill('Net 30');
-    assert.equal(await page.getByLabel('Due date').inputValue(), '2026-03-02', 'the terms give the due date');
+    await valueBecomes(page.getByLabel('Due date'), '2026-03-02'); // the terms give the due date
 
     // Description, Tab, quantity, Tab, rate, Enter for the next line.
     await page.getByLabel('Description, line 1').focus();
