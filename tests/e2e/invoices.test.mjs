@@ -114,7 +114,7 @@ describe('invoices, from a keyboard-typed draft to the money in the bank', () =>
     await openScreen(page, `#/register/${checking}`, /Checking Account/);
     const register = page.getByRole('table', { name: /^Register of/ });
     const received = register.getByRole('row').filter({ hasText: 'Payment — Invoice INV-1001' });
-    await received.first().waitFor();
+    await received.nth(1).waitFor();
     assert.equal(await received.count(), 2);
     assert.match(await received.nth(1).innerText(), /150\.01[\s\S]*250\.01/);
     assert.deepEqual({ console: browser.problems.console, page: browser.problems.page }, { console: [], page: [] });
