@@ -1,12 +1,13 @@
 // A request body as the server reads it: the linear, depth-bounded parser
-// must agree with the library's own parser on every body it accepts, and
-// every value in it must read as money or be refused.
+// must agree with the library's own parser on every body it accepts; the
+// journal entry reader and the money reader must answer or refuse it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "books/money.h"
+#include "ledger/transaction_body.h"
 #include "shell/body_json.h"
 #include "shell/refusal.h"
 
@@ -36,6 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const quilby::Json reference = quilby::Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (parsed.has_value() == reference.is_discarded()) std::abort();
   if (parsed && *parsed != reference) std::abort();
-  if (parsed) read_amounts(*parsed);
+  if (!parsed) return 0;
+  read_amounts(*parsed);
+  try {
+    quilby::read_entry_body(*parsed);
+  } catch (const quilby::Refusal&) {
+  }
   return 0;
 }
