@@ -118,7 +118,7 @@ StoredLoan stored_loan(SQLite::Database& db, std::int64_t id) {
 
 LoanState load_loan(SQLite::Database& db, std::int64_t id) {
   SQLite::Statement query(db, std::string(LOAN_COLUMNS) + "WHERE l.id = ?2");
-  query.bind(1, "0000");
+  query.bind(1, "0000");  // a year without payments: the year's interest is not wanted here
   query.bind(2, id);
   if (!query.executeStep()) throw not_found(LOAN_NOT_FOUND);
   LoanState loan;
