@@ -233,6 +233,27 @@ TEST_F(LoanApiTest, RefusalsAnswerStatusAndSentence) {
   EXPECT_EQ(client->del(path(loan, "/payments/" + std::to_string(event))).status, 409);
   EXPECT_EQ(client->post(payments, payment).status, 409);
   ASSERT_EQ(client->post("/api/book-close", {{"closed_through", ""}}).status, 200);
+  // A payment on a finished bank reconciliation stays.
+  const std::string mark =
+      "UPDATE transaction_lines SET reconciliation_id = ? WHERE transaction_id = "
+      "(SELECT txn_id FROM loan_payments WHERE id = " + std::to_string(event) + ")";
+  get_db([&](SQLite::Database& db) {
+    db.exec("INSERT INTO reconciliations (account_id, statement_date, statement_balance_cents, "
+            "beginning_balance_cents, cleared_balance_cents) VALUES (" + std::to_string(id_of("1000")) + ", '2025-02-28', 0, 0, 0)");
+    SQLite::Statement set(db, mark);
+    set.bind(1, db.getLastInsertRowid());
+    set.exec();
+  });
+  reply = client->del(path(loan, "/payments/" + std::to_string(event)));
+  EXPECT_EQ(reply.status, 409);
+  EXPECT_EQ(reply.json().value("error", ""),
+            "This payment has been reconciled against a bank statement, so it cannot be removed. Record a correcting "
+            "entry instead.");
+  get_db([&](SQLite::Database& db) {
+    SQLite::Statement clear(db, mark);
+    clear.bind(1);
+    clear.exec();
+  });
   reply = client->del(path(loan, "/payments/" + std::to_string(event)));
   EXPECT_EQ(reply.status, 200) << reply.body;
   EXPECT_EQ(reply.json()["loan"]["balance"], 1000.0);
