@@ -1,6 +1,8 @@
 // The screens of the application and where the sidebar leads. A route's
 // `section` is the sidebar entry it belongs to.
 import { Accounts } from './screens/accounts.js';
+import { Bill } from './screens/bill.js';
+import { Bills } from './screens/bills.js';
 import { Dashboard } from './screens/dashboard.js';
 import { Deposits } from './screens/deposits.js';
 import { Depreciation } from './screens/depreciation.js';
@@ -22,6 +24,7 @@ export const SECTIONS = [
   { path: '/accounts', label: 'Accounts' },
   { path: '/payees', label: 'Payees' },
   { path: '/properties', label: 'Properties' },
+  { path: '/bills', label: 'Bills' },
   { path: '/invoices', label: 'Invoices' },
   { path: '/depreciation', label: 'Depreciation' },
   { path: '/loans', label: 'Loans' },
@@ -39,6 +42,8 @@ export const ROUTES = [
   { pattern: '/accounts', section: '/accounts', screen: Accounts },
   { pattern: '/payees', section: '/payees', screen: Payees },
   { pattern: '/properties', section: '/properties', screen: Properties },
+  { pattern: '/bills', section: '/bills', screen: Bills },
+  { pattern: '/bills/:id', section: '/bills', screen: Bill },
   { pattern: '/invoices', section: '/invoices', screen: Invoices },
   { pattern: '/invoices/:id', section: '/invoices', screen: Invoice },
   { pattern: '/depreciation', section: '/depreciation', screen: Depreciation },

@@ -1,0 +1,111 @@
+#include "payables/bill_list.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include "books/dates.h"
+#include "books/money.h"
+#include "ledger/document_status.h"
+#include "ledger/value_text.h"
+#include "payables/bill_records.h"
+#include "shell/refusal.h"
+
+namespace quilby {
+
+namespace {
+
+constexpr const char* ROW_SELECT =
+    "SELECT d.*, p.name AS vendor_name FROM bills d LEFT JOIN payees p ON p.id = d.vendor_id";
+
+Cents cents_of(const Json& row, const char* key) { return row[key].is_number() ? row[key].get<Cents>() : 0; }
+
+// Every column of the row as stored, the vendor's name and the money in dollars.
+Json row_object(SQLite::Statement& query, const std::string& today) {
+  Json row = Json::object();
+  for (int i = 0; i < query.getColumnCount(); ++i) row[query.getColumnName(i)] = column_json(query.getColumn(i));
+  const Cents total = cents_of(row, "total_cents");
+  const Cents paid = cents_of(row, "amount_paid_cents");
+  const Cents credited = cents_of(row, "amount_credited_cents");
+  const std::string status = row["status"].is_string() ? row["status"].get<std::string>() : "";
+  const Cents balance = status == "void" ? 0 : total - paid - credited;
+  row["balance_cents"] = balance;
+  row["total"] = from_cents(total);
+  row["amount_paid"] = from_cents(paid);
+  row["amount_credited"] = from_cents(credited);
+  row["balance"] = from_cents(balance);
+  row["derived_status"] = derived_status(status, balance, row["due_date"].is_string() ? row["due_date"].get<std::string>() : "", today);
+  return row;
+}
+
+Json optional_json(const std::optional<std::string>& text) { return text ? Json(*text) : Json(); }
+
+}  // namespace
+
+Json list_bills(SQLite::Database& db, const DocumentFilter& filter) {
+  const DocumentConditions conditions =
+      document_conditions(filter, {.party = "d.vendor_id", .date = "d.bill_date", .number = "d.bill_number"});
+  SQLite::Statement query(db, std::string(ROW_SELECT) + conditions.sql + " ORDER BY d.bill_date DESC, d.id DESC LIMIT " +
+                                  std::to_string(filter.limit));
+  conditions.bind(query);
+  const std::string today = today_iso();
+  Json rows = Json::array();
+  while (query.executeStep()) {
+    Json row = row_object(query, today);
+    if (filter.overdue_only() && row["derived_status"] != "overdue") continue;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+Json bills_summary(SQLite::Database& db) {
+  SQLite::Statement query(db,
+                          "SELECT "
+                          "COALESCE(SUM(CASE WHEN status = 'open' AND b > 0 THEN b END), 0), "
+                          "COALESCE(SUM(CASE WHEN status = 'open' AND b > 0 AND due_date < ? THEN b END), 0), "
+                          "COALESCE(SUM(CASE WHEN status = 'draft' THEN total_cents END), 0) "
+                          "FROM (SELECT status, due_date, total_cents, "
+                          "total_cents - amount_paid_cents - amount_credited_cents AS b FROM bills)");
+  query.bind(1, today_iso());
+  query.executeStep();
+  return {{"outstanding", from_cents(query.getColumn(0).getInt64())},
+          {"overdue", from_cents(query.getColumn(1).getInt64())},
+          {"draft", from_cents(query.getColumn(2).getInt64())}};
+}
+
+Json bill_detail(SQLite::Database& db, std::int64_t id) {
+  SQLite::Statement query(db, std::string(ROW_SELECT) + " WHERE d.id = ?");
+  query.bind(1, id);
+  if (!query.executeStep()) throw not_found("Bill not found.");
+  Json bill = row_object(query, today_iso());
+
+  Json lines = Json::array();
+  for (const BillLine& line : bill_lines(db, id)) {
+    lines.push_back({{"id", line.id},
+                     {"description", line.description},
+                     {"amount", from_cents(line.amount)},
+                     {"expense_account_id", line.expense_account_id},
+                     {"account_code", optional_json(line.account_code)},
+                     {"account_name", optional_json(line.account_name)},
+                     {"segment", line.segment}});
+  }
+  Json payments = Json::array();
+  for (const DocumentPayment& payment : bill_payments(db, id)) {
+    payments.push_back({{"id", payment.id},
+                        {"txn_id", payment.txn_id ? Json(*payment.txn_id) : Json()},
+                        {"amount", from_cents(payment.amount)},
+                        {"paid_date", payment.paid_date}});
+  }
+  Json credits = Json::array();
+  for (const AppliedCredit& credit : applied_credits(db, id)) {
+    credits.push_back({{"id", credit.id},
+                       {"credit_id", credit.credit_id},
+                       {"credit_number", credit.credit_number},
+                       {"amount", from_cents(credit.amount)},
+                       {"applied_date", credit.applied_date}});
+  }
+  bill["lines"] = std::move(lines);
+  bill["payments"] = std::move(payments);
+  bill["credits_applied"] = std::move(credits);
+  return bill;
+}
+
+}  // namespace quilby

@@ -1,0 +1,107 @@
+#include "payables/bill_records.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include "ledger/value_text.h"
+#include "shell/refusal.h"
+
+namespace quilby {
+
+namespace {
+
+std::optional<std::int64_t> optional_id(const SQLite::Column& column) {
+  if (column.isNull()) return std::nullopt;
+  return column.getInt64();
+}
+
+std::optional<std::string> optional_text(const SQLite::Column& column) {
+  if (column.isNull()) return std::nullopt;
+  return column.getString();
+}
+
+}  // namespace
+
+std::optional<Bill> find_bill(SQLite::Database& db, std::int64_t id) {
+  SQLite::Statement query(db,
+                          "SELECT id, vendor_id, bill_number, bill_date, due_date, terms, status, memo, property_tag, "
+                          "total_cents, amount_paid_cents, amount_credited_cents, txn_id, void_txn_id "
+                          "FROM bills WHERE id = ?");
+  query.bind(1, id);
+  if (!query.executeStep()) return std::nullopt;
+  Bill bill;
+  bill.id = query.getColumn(0).getInt64();
+  bill.vendor_id = optional_id(query.getColumn(1));
+  bill.bill_number = column_text(query.getColumn(2));
+  bill.bill_date = column_text(query.getColumn(3));
+  bill.due_date = column_text(query.getColumn(4));
+  bill.terms = column_text(query.getColumn(5));
+  bill.status = column_text(query.getColumn(6));
+  bill.memo = column_text(query.getColumn(7));
+  bill.property_tag = column_text(query.getColumn(8));
+  bill.total = query.getColumn(9).getInt64();
+  bill.paid = query.getColumn(10).getInt64();
+  bill.credited = query.getColumn(11).getInt64();
+  bill.txn_id = optional_id(query.getColumn(12));
+  bill.void_txn_id = optional_id(query.getColumn(13));
+  return bill;
+}
+
+Bill existing_bill(SQLite::Database& db, std::int64_t id) {
+  auto bill = find_bill(db, id);
+  if (!bill) throw not_found("Bill not found.");
+  return *bill;
+}
+
+std::vector<BillLine> bill_lines(SQLite::Database& db, std::int64_t bill_id) {
+  SQLite::Statement query(db,
+                          "SELECT l.id, l.description, l.amount_cents, l.expense_account_id, a.code, a.name, l.segment "
+                          "FROM bill_lines l LEFT JOIN accounts a ON a.id = l.expense_account_id "
+                          "WHERE l.bill_id = ? ORDER BY l.sort_order, l.id");
+  query.bind(1, bill_id);
+  std::vector<BillLine> lines;
+  while (query.executeStep()) {
+    lines.push_back({query.getColumn(0).getInt64(), column_text(query.getColumn(1)), query.getColumn(2).getInt64(),
+                     query.getColumn(3).getInt64(), optional_text(query.getColumn(4)),
+                     optional_text(query.getColumn(5)), column_text(query.getColumn(6))});
+  }
+  return lines;
+}
+
+std::vector<DocumentPayment> bill_payments(SQLite::Database& db, std::int64_t bill_id) {
+  return document_payments(db, BILL_PAYMENTS, bill_id);
+}
+
+std::vector<AppliedCredit> applied_credits(SQLite::Database& db, std::int64_t bill_id) {
+  SQLite::Statement query(db,
+                          "SELECT a.id, a.credit_id, c.credit_number, a.amount_cents, a.applied_date "
+                          "FROM vendor_credit_applications a LEFT JOIN vendor_credits c ON c.id = a.credit_id "
+                          "WHERE a.bill_id = ? ORDER BY a.applied_date, a.id");
+  query.bind(1, bill_id);
+  std::vector<AppliedCredit> credits;
+  while (query.executeStep()) {
+    const std::int64_t credit_id = query.getColumn(1).getInt64();
+    std::string number = column_text(query.getColumn(2));
+    if (number.empty()) number = "VC#" + std::to_string(credit_id);
+    credits.push_back({query.getColumn(0).getInt64(), credit_id, number, query.getColumn(3).getInt64(),
+                       column_text(query.getColumn(4))});
+  }
+  return credits;
+}
+
+Cents bill_balance(const Bill& bill) { return bill.total - bill.paid - bill.credited; }
+
+Cents shown_balance(const Bill& bill) { return bill.status == "void" ? 0 : bill_balance(bill); }
+
+std::string bill_reference(const Bill& bill) {
+  return bill.bill_number.empty() ? "BILL#" + std::to_string(bill.id) : bill.bill_number;
+}
+
+std::optional<std::string> vendor_name(SQLite::Database& db, const Bill& bill) {
+  if (!bill.vendor_id) return std::nullopt;
+  SQLite::Statement query(db, "SELECT name FROM payees WHERE id = ?");
+  query.bind(1, *bill.vendor_id);
+  if (!query.executeStep()) return std::nullopt;
+  return column_text(query.getColumn(0));
+}
+
+}  // namespace quilby

@@ -1,0 +1,83 @@
+#pragma once
+// A bill as stored: its row, lines, payments and applied credits, the one
+// balance formula of payables and the reference that names a bill in
+// postings and messages. Call inside the caller's transaction.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <SQLiteCpp/Database.h>
+
+#include "books/money.h"
+#include "ledger/control_accounts.h"
+#include "ledger/document_lines.h"
+#include "ledger/document_payments.h"
+
+namespace quilby {
+
+inline constexpr ControlAccountRule PAYABLES_CONTROL{"liability", "payable", "2000", "Accounts Payable",
+                                                    "Amounts you owe to vendors (created automatically for bills)"};
+
+inline constexpr LineTable BILL_LINES{"bill_lines", "bill_id", "expense_account_id", false};
+inline constexpr PaymentTable BILL_PAYMENTS{"bill_payments", "bill_id"};
+
+struct Bill {
+  std::int64_t id = 0;
+  std::optional<std::int64_t> vendor_id{};
+  std::string bill_number{};
+  std::string bill_date{};
+  std::string due_date{};
+  std::string terms{};
+  std::string status{};
+  std::string memo{};
+  std::string property_tag{};
+  Cents total = 0;
+  Cents paid = 0;
+  Cents credited = 0;
+  std::optional<std::int64_t> txn_id{};
+  std::optional<std::int64_t> void_txn_id{};
+};
+
+struct BillLine {
+  std::int64_t id = 0;
+  std::string description{};
+  Cents amount = 0;
+  std::int64_t expense_account_id = 0;
+  std::optional<std::string> account_code{};  // none when the account is gone
+  std::optional<std::string> account_name{};
+  std::string segment{};
+};
+
+struct AppliedCredit {
+  std::int64_t id = 0;
+  std::int64_t credit_id = 0;
+  std::string credit_number{};  // "VC#" and the credit's id when it has none
+  Cents amount = 0;
+  std::string applied_date{};
+};
+
+std::optional<Bill> find_bill(SQLite::Database& db, std::int64_t id);
+// 404 "Bill not found." when there is none.
+Bill existing_bill(SQLite::Database& db, std::int64_t id);
+
+// In sort_order, then id order.
+std::vector<BillLine> bill_lines(SQLite::Database& db, std::int64_t bill_id);
+// In paid_date, then id order.
+std::vector<DocumentPayment> bill_payments(SQLite::Database& db, std::int64_t bill_id);
+// In applied_date, then id order.
+std::vector<AppliedCredit> applied_credits(SQLite::Database& db, std::int64_t bill_id);
+
+// total - paid - credited; what every list, guard and snapshot shows.
+Cents bill_balance(const Bill& bill);
+// As the row object and the snapshot show it: 0 for a void bill.
+Cents shown_balance(const Bill& bill);
+
+// The bill number, or "BILL#" and the id when it has none.
+std::string bill_reference(const Bill& bill);
+
+// The vendor's name; none when the bill has no vendor or it is gone.
+std::optional<std::string> vendor_name(SQLite::Database& db, const Bill& bill);
+
+}  // namespace quilby

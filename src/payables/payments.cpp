@@ -1,0 +1,137 @@
+#include "payables/payments.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include "books/audit.h"
+#include "books/dates.h"
+#include "ledger/body_fields.h"
+#include "ledger/control_accounts.h"
+#include "ledger/document_header.h"
+#include "ledger/document_payments.h"
+#include "ledger/document_posting.h"
+#include "payables/bill_records.h"
+#include "payables/bill_snapshot.h"
+#include "shell/refusal.h"
+
+namespace quilby {
+
+namespace {
+
+Cents summed(SQLite::Database& db, const char* sql, std::int64_t bill_id) {
+  SQLite::Statement query(db, sql);
+  query.bind(1, bill_id);
+  query.executeStep();
+  return query.getColumn(0).getInt64();
+}
+
+constexpr PaymentAccountWords PAYMENT_ACCOUNT{"A payment account is required.", "Unknown or inactive payment account.",
+                                             "A bill must be paid from an asset account."};
+
+std::string number_or_none(const Bill& bill) { return bill.bill_number.empty() ? "(no number)" : bill.bill_number; }
+
+}  // namespace
+
+void recalc_bill(SQLite::Database& db, std::int64_t bill_id) {
+  const Bill bill = existing_bill(db, bill_id);
+  const Cents paid = summed(db, "SELECT COALESCE(SUM(amount_cents), 0) FROM bill_payments WHERE bill_id = ?", bill_id);
+  const Cents credited =
+      summed(db, "SELECT COALESCE(SUM(amount_cents), 0) FROM vendor_credit_applications WHERE bill_id = ?", bill_id);
+  std::string status = bill.status;
+  if (status == "open" || status == "paid") status = paid + credited >= bill.total && bill.total > 0 ? "paid" : "open";
+  SQLite::Statement update(db,
+                           "UPDATE bills SET amount_paid_cents = ?, amount_credited_cents = ?, status = ?, "
+                           "updated_at = datetime('now') WHERE id = ?");
+  update.bind(1, paid);
+  update.bind(2, credited);
+  update.bind(3, status);
+  update.bind(4, bill_id);
+  update.exec();
+}
+
+PaymentRecorded pay_bill(SQLite::Database& db, std::int64_t bill_id, const Json& body) {
+  const Bill bill = existing_bill(db, bill_id);
+  if (bill.status == "draft") throw conflict("Approve this bill before recording a payment.");
+  if (bill.status == "void") throw conflict("This bill has been voided.");
+  const std::string date = payment_date(body);
+  const Cents amount = payment_amount(body);
+  if (amount > bill_balance(bill)) {
+    throw bad_request("That is more than the $" + money_text(bill_balance(bill)) + " still owed on this bill.");
+  }
+  const std::int64_t account = payment_account(db, body, PAYMENT_ACCOUNT);
+  const std::string memo = document_text(body, "memo");
+
+  const Json before = bill_snapshot(db, bill_id);
+  const std::int64_t payables = control_account_id(db, PAYABLES_CONTROL);
+  const std::string reference = bill_reference(bill);
+  const auto vendor = vendor_name(db, bill);
+  const std::int64_t txn_id =
+      post_document_entry(db, {.date = date,
+                      .description = "Payment — Bill " + reference + (vendor ? " — " + *vendor : ""),
+                      .reference = reference,
+                      .notes = memo,
+                      .property_tag = bill.property_tag,
+                      .lines = {{payables, amount, 0}, {account, 0, amount}}});
+
+  insert_payment(db, BILL_PAYMENTS, bill_id, txn_id, amount, date);
+  recalc_bill(db, bill_id);
+  audit(db, "create", "bill_payment", bill_id, "Payment " + money_text(amount) + " of " + date + " on " + reference,
+        Json{{"before", before}, {"after", bill_snapshot(db, bill_id)}, {"txn_id", txn_id}});
+  const Bill after = existing_bill(db, bill_id);
+  return {txn_id, after.status, after.paid};
+}
+
+void delete_bill_payment(SQLite::Database& db, std::int64_t bill_id, std::int64_t payment_id) {
+  const DocumentPayment payment = removable_payment(db, BILL_PAYMENTS, bill_id, payment_id);
+  const Bill bill = existing_bill(db, bill_id);
+  const Json before = bill_snapshot(db, bill_id);
+  remove_payment(db, BILL_PAYMENTS, payment);
+  recalc_bill(db, bill_id);
+  audit(db, "delete", "bill_payment", bill_id,
+        "Removed payment " + money_text(payment.amount) + " of " + payment.paid_date + " from " + number_or_none(bill),
+        Json{{"before", before},
+             {"after", bill_snapshot(db, bill_id)},
+             {"txn_id", payment.txn_id ? Json(*payment.txn_id) : Json()}});
+}
+
+std::int64_t void_bill(SQLite::Database& db, std::int64_t bill_id, const Json& body) {
+  const Bill bill = existing_bill(db, bill_id);
+  if (bill.status == "void") throw conflict("This bill is already void.");
+  if (bill.status == "draft") throw conflict("A draft bill has not been posted — delete it instead of voiding it.");
+  if (bill.paid > 0) {
+    throw conflict("This bill has payments recorded against it. Remove the payments first, then void it.");
+  }
+  if (bill.credited > 0) {
+    throw conflict("This bill has credit memos applied to it. Unapply the credits first, then void it.");
+  }
+  const std::vector<AccountAmount> groups = amounts_by_account(db, BILL_LINES, bill_id);
+  const Json date = body.value("date", Json());
+  const std::string void_date =
+      (date.is_string() ? document_date(trimmed(date.get_ref<const std::string&>())) : std::nullopt)
+          .value_or(today_iso());
+
+  const Json before = bill_snapshot(db, bill_id);
+  const std::int64_t payables = control_account_id(db, PAYABLES_CONTROL);
+  const std::string reference = bill_reference(bill);
+  Posting posting{.date = void_date,
+                  .description = "VOID — Bill " + reference,
+                  .reference = reference,
+                  .property_tag = bill.property_tag,
+                  .lines = {{payables, bill.total, 0}}};
+  for (const AccountAmount& group : groups) posting.lines.push_back({group.account_id, 0, group.amount});
+  const std::int64_t txn_id = post_document_entry(db, posting);
+
+  SQLite::Statement update(db,
+                           "UPDATE bills SET status = 'void', void_txn_id = ?, updated_at = datetime('now') WHERE id = ?");
+  update.bind(1, txn_id);
+  update.bind(2, bill_id);
+  update.exec();
+  audit(db, "update", "bill", bill_id,
+        "Voided bill " + reference + " (" + money_text(bill.total) + ") — reversing entry posted",
+        Json{{"before", before},
+             {"after", bill_snapshot(db, bill_id)},
+             {"void_txn_id", txn_id},
+             {"original_txn_id", bill.txn_id ? Json(*bill.txn_id) : Json()}});
+  return txn_id;
+}
+
+}  // namespace quilby

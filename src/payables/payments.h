@@ -1,0 +1,37 @@
+#pragma once
+// Money paid out against approved bills, and voiding a bill that has none:
+// each payment posts its own entry from the paying account to payables, a
+// void posts the reversing entry, and the bill's cached sums and status are
+// re-derived after every change. Each writes its audit row; call inside the
+// caller's transaction, which a refusal or a closed period rolls back whole.
+
+#include <cstdint>
+
+#include <SQLiteCpp/Database.h>
+
+#include "books/money.h"
+#include "shell/json.h"
+
+namespace quilby {
+
+struct PaymentRecorded {
+  std::int64_t txn_id = 0;
+  std::string status{};
+  Cents amount_paid = 0;
+};
+
+// `body` as received (paid_date or date, amount, bank_account_id, memo); its
+// values are checked in order after the bill's state.
+PaymentRecorded pay_bill(SQLite::Database& db, std::int64_t bill_id, const Json& body);
+
+// Removes the payment and its entry; 409 when that entry is reconciled.
+void delete_bill_payment(SQLite::Database& db, std::int64_t bill_id, std::int64_t payment_id);
+
+// `body` may carry the void date; answers the reversing entry's id.
+std::int64_t void_bill(SQLite::Database& db, std::int64_t bill_id, const Json& body);
+
+// Payments and applied credits summed again from their rows; an open or paid
+// bill becomes paid when they reach its total, else open.
+void recalc_bill(SQLite::Database& db, std::int64_t bill_id);
+
+}  // namespace quilby

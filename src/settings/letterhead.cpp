@@ -1,0 +1,63 @@
+#include "settings/letterhead.h"
+
+#include "settings/profile.h"
+#include "vault/active_company.h"
+
+namespace quilby {
+
+namespace {
+
+std::string trimmed_part(std::string_view text) {
+  const auto start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return {};
+  return std::string(text.substr(start, text.find_last_not_of(" \t\r\n") - start + 1));
+}
+
+std::string text_of(const Json& object, const char* key) {
+  auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+std::vector<std::string> address_block(const AddressParts& parts) {
+  std::vector<std::string> lines;
+  for (int i : {0, 1}) {
+    if (std::string line = trimmed_part(parts[i]); !line.empty()) lines.push_back(std::move(line));
+  }
+  const std::string city = trimmed_part(parts[2]);
+  const std::string state = trimmed_part(parts[3]);
+  const std::string zip = trimmed_part(parts[4]);
+  std::string line = city;
+  if (!state.empty()) line += (line.empty() ? "" : ", ") + state;
+  if (!zip.empty()) line += (line.empty() ? "" : " ") + zip;
+  if (!line.empty()) lines.push_back(std::move(line));
+  if (std::string country = trimmed_part(parts[5]); !country.empty()) lines.push_back(std::move(country));
+  return lines;
+}
+
+Json letterhead(SQLite::Database& db) {
+  const Json profile = read_profile(db);
+  std::string name = trimmed_part(text_of(profile, "company_name"));
+  if (name.empty()) name = trimmed_part(text_of(get_active_company(), "name"));
+  if (name.empty()) name = "Quilby";
+  const std::array<std::string, 6> address{text_of(profile, "address1"), text_of(profile, "address2"),
+                                           text_of(profile, "city"),     text_of(profile, "state"),
+                                           text_of(profile, "zip"),      text_of(profile, "country")};
+  Json contact = Json::array();
+  for (const char* key : {"phone", "email", "website"}) {
+    for (const Json& line : shown_if_any(text_of(profile, key))) contact.push_back(line);
+  }
+  return {{"company_name", name},
+          {"company", profile},
+          {"company_addr", address_block({address[0], address[1], address[2], address[3], address[4], address[5]})},
+          {"company_contact", contact},
+          {"company_logo", shown_if_any(text_of(profile, "logo_data"))}};
+}
+
+Json shown_if_any(std::string_view text) {
+  std::string line = trimmed_part(text);
+  return line.empty() ? Json::array() : Json::array({line});
+}
+
+}  // namespace quilby

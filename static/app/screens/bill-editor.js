@@ -1,0 +1,139 @@
+// The editor of a draft bill: the vendor (added on the spot when new), the
+// vendor's number, dates and terms, the Segment and memo, and the expense
+// lines by account, each offered the account that history suggests for its
+// description. Saving keeps a draft; Approve saves it and posts it.
+import { useEffect, useRef, useState } from 'preact/hooks';
+import { html } from '../html.js';
+import { api } from '../api.js';
+import { useAccounts } from '../accounts.js';
+import { todayIso } from '../dates.js';
+import { formatMoney, parseMoney, sumMoney } from '../money.js';
+import { notify } from '../notices.js';
+import { AccountPicker } from '../components/account-picker.js';
+import { DateField } from '../components/date-input.js';
+import { TextField } from '../components/field.js';
+import { Form } from '../components/form.js';
+import { MoneyInput, moneyError } from '../components/money-input.js';
+import { SegmentField } from '../components/segments.js';
+import { VendorField } from '../components/vendor-picker.js';
+
+let nextKey = 1;
+const blankLine = (values = {}) => ({ key: nextKey++, description: '', expense_account_id: null, amount: '', ...values });
+
+function fieldsOf(bill) {
+  if (!bill) {
+    return { vendor_id: null, bill_number: '', bill_date: todayIso(), due_date: '', terms: '', memo: '', property_tag: '', lines: [blankLine(), blankLine()] };
+  }
+  return {
+    vendor_id: bill.vendor_id, bill_number: bill.bill_number || '', bill_date: bill.bill_date, due_date: bill.due_date || '',
+    terms: bill.terms || '', memo: bill.memo || '', property_tag: bill.property_tag || '',
+    lines: bill.lines.map((l) => blankLine({ description: l.description, expense_account_id: l.expense_account_id, amount: formatMoney(l.amount) })),
+  };
+}
+
+// The lines worth sending: a line with neither account, amount nor description is left out.
+const filledLines = (lines) => lines.filter((l) => l.expense_account_id || l.description.trim() || l.amount.trim());
+
+function bodyOf(fields) {
+  return {
+    vendor_id: fields.vendor_id, bill_number: fields.bill_number, bill_date: fields.bill_date, due_date: fields.due_date,
+    terms: fields.terms, memo: fields.memo, property_tag: fields.property_tag,
+    lines: filledLines(fields.lines).map((l) => ({ description: l.description, expense_account_id: l.expense_account_id, amount: parseMoney(l.amount) ?? l.amount })),
+  };
+}
+
+function ExpenseLines({ lines, onChange, accounts, vendor }) {
+  const change = (key, values) => onChange(lines.map((l) => (l.key === key ? { ...l, ...values } : l)));
+  const remove = (key) => onChange(lines.length > 1 ? lines.filter((l) => l.key !== key) : [blankLine()]);
+
+  // The account this company used before for such a description (or vendor).
+  async function suggest(line) {
+    if (line.expense_account_id) return;
+    const text = line.description.trim() || (vendor ? vendor.name : '');
+    if (!text) return;
+    const found = await api.get('/api/suggest', { query: { text, kind: 'expense' }, silent: true }).catch(() => ({}));
+    const account = found && found.account_id ? found.account_id : vendor && vendor.default_account_id;
+    if (account) onChange((current) => current.map((l) => (l.key === line.key && !l.expense_account_id ? { ...l, expense_account_id: account } : l)));
+  }
+
+  return html`
+    <table class="lines-table">
+      <caption class="sr-only">Expense lines of the bill</caption>
+      <thead>
+        <tr><th>Description</th><th class="col-account">Expense account</th><th class="col-amount num">Amount</th><th class="col-remove"><span class="sr-only">Remove</span></th></tr>
+      </thead>
+      <tbody>
+        ${lines.map((line, i) => html`
+          <tr key=${line.key}>
+            <td><input type="text" aria-label=${`Description, line ${i + 1}`} value=${line.description}
+                       onInput=${(e) => change(line.key, { description: e.currentTarget.value })} onBlur=${() => suggest(line)} /></td>
+            <td><${AccountPicker} accounts=${accounts} value=${line.expense_account_id} aria-label=${`Expense account, line ${i + 1}`}
+                                  prefer=${['expense']} onChange=${(id) => change(line.key, { expense_account_id: id })} /></td>
+            <td><${MoneyInput} aria-label=${`Amount, line ${i + 1}`} value=${line.amount}
+                               aria-invalid=${moneyError(line.amount) ? 'true' : undefined}
+                               onChange=${(v) => change(line.key, { amount: v })} /></td>
+            <td class="col-remove"><button type="button" class="btn btn-quiet btn-small" aria-label=${`Remove line ${i + 1}`}
+                                          onClick=${() => remove(line.key)}>×</button></td>
+          </tr>`)}
+      </tbody>
+      <tfoot><tr><td colspan="2" class="num">Total</td><td class="num" data-testid="bill-total">${formatMoney(sumMoney(lines.map((l) => l.amount)))}</td><td></td></tr></tfoot>
+    </table>
+    <div class="toolbar">
+      <button type="button" class="btn btn-small" onClick=${() => onChange([...lines, blankLine()])}>Add a line</button>
+    </div>`;
+}
+
+export function BillEditor({ bill, onSaved }) {
+  const { list: accounts } = useAccounts();
+  const [vendors, setVendors] = useState([]);
+  const [fields, setFields] = useState(() => fieldsOf(bill));
+  const approving = useRef(false); // set by the Approve button just before the form submits
+  const savedId = useRef(null); // a new bill, once its first save created it
+  const set = (key) => (value) => setFields((f) => ({ ...f, [key]: value }));
+  const setLines = (next) => setFields((f) => ({ ...f, lines: typeof next === 'function' ? next(f.lines) : next }));
+  const vendor = vendors.find((v) => v.id === fields.vendor_id) || null;
+
+  useEffect(() => {
+    api.get('/api/vendors', { silent: true }).then(setVendors).catch(() => setVendors([]));
+  }, []);
+
+  function pickVendor(id, picked) {
+    setFields((f) => ({ ...f, vendor_id: id, terms: f.terms || (picked && picked.default_terms) || '' }));
+  }
+
+  async function save() {
+    const lineProblem = filledLines(fields.lines).map((l) => moneyError(l.amount)).find(Boolean);
+    if (lineProblem) throw new Error(lineProblem);
+    const body = bodyOf(fields);
+    let id = (bill && bill.id) || savedId.current;
+    if (id) await api.put(`/api/bills/${id}`, body, { silent: true });
+    else id = savedId.current = (await api.post('/api/bills', body, { silent: true })).id;
+    const approve = approving.current;
+    approving.current = false;
+    if (approve) {
+      // saved as a draft first: a refused approval loses nothing typed
+      await api.post(`/api/bills/${id}/post`, {}, { silent: true });
+      notify('Bill approved and posted to the ledger.', 'info');
+    } else {
+      notify('Draft bill saved.', 'info');
+    }
+    onSaved(id);
+  }
+
+  const actions = html`
+    <button type="submit" class="btn" onClick=${() => { approving.current = true; }}>Approve</button>`;
+  return html`
+    <${Form} class="form-wide" onSubmit=${save} submitLabel="Save draft" busyLabel="Saving…" actions=${actions}>
+      <div class="form-grid">
+        <div class="span-2"><${VendorField} vendors=${vendors} value=${fields.vendor_id} onChange=${pickVendor} required
+                                            onAdded=${(v) => setVendors((list) => [...list, v])} /></div>
+        <${TextField} label="Vendor's bill number" value=${fields.bill_number} onChange=${set('bill_number')} autocomplete="off" />
+        <${DateField} label="Bill date" value=${fields.bill_date} onChange=${set('bill_date')} required />
+        <${TextField} label="Terms" value=${fields.terms} onChange=${set('terms')} placeholder="Net 30" autocomplete="off" />
+        <${DateField} label="Due date" value=${fields.due_date} onChange=${set('due_date')} hint="Left empty, the terms decide." />
+        <${SegmentField} value=${fields.property_tag} onChange=${set('property_tag')} />
+        <div class="span-2"><${TextField} label="Memo" value=${fields.memo} onChange=${set('memo')} /></div>
+      </div>
+      <${ExpenseLines} lines=${fields.lines} onChange=${setLines} accounts=${accounts} vendor=${vendor} />
+    <//>`;
+}

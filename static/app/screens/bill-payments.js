@@ -1,0 +1,109 @@
+// Money paid out against a bill: the Pay bill dialog (the balance offered
+// as the amount, the asset account it is paid from, the date and a check
+// number or memo), the list of payments with their remittance advice and
+// removal, and voiding a bill that has no payments.
+import { useState } from 'preact/hooks';
+import { html } from '../html.js';
+import { api } from '../api.js';
+import { useAccounts } from '../accounts.js';
+import { formatDate, todayIso } from '../dates.js';
+import { formatMoney, parseMoney } from '../money.js';
+import { notify } from '../notices.js';
+import { AccountField } from '../components/account-picker.js';
+import { ConfirmDialog } from '../components/confirm-dialog.js';
+import { DateField } from '../components/date-input.js';
+import { TextField } from '../components/field.js';
+import { Form } from '../components/form.js';
+import { Modal } from '../components/modal.js';
+import { MoneyField, moneyError } from '../components/money-input.js';
+
+function PayForm({ bill, onDone, onCancel }) {
+  const { list } = useAccounts();
+  // Bank and cash accounts first: the usual way a bill is paid.
+  const assets = list.filter((a) => a.type === 'asset').sort((a, b) => (b.is_bank ? 1 : 0) - (a.is_bank ? 1 : 0));
+  const [fields, setFields] = useState(() => ({
+    amount: formatMoney(bill.balance), paid_date: todayIso(), memo: '',
+    bank_account_id: (assets.find((a) => a.is_bank) || {}).id ?? null,
+  }));
+  const set = (key) => (value) => setFields((f) => ({ ...f, [key]: value }));
+
+  async function pay() {
+    const problem = moneyError(fields.amount, { required: true });
+    if (problem) throw new Error(problem);
+    const answer = await api.post(`/api/bills/${bill.id}/payments`, { ...fields, amount: parseMoney(fields.amount) }, { silent: true });
+    notify(answer.status === 'paid' ? 'Payment recorded: the bill is paid.' : 'Payment recorded.', 'info');
+    onDone();
+  }
+
+  return html`
+    <${Form} onSubmit=${pay} onCancel=${onCancel} submitLabel="Record payment">
+      <div class="form-grid">
+        <${MoneyField} label="Amount" value=${fields.amount} onChange=${set('amount')} required
+                       hint=${`Still owed: ${formatMoney(bill.balance)}`} />
+        <${DateField} label="Payment date" value=${fields.paid_date} onChange=${set('paid_date')} required />
+        <div class="span-2"><${AccountField} label="Paid from" accounts=${assets} value=${fields.bank_account_id} required
+                                             onChange=${(id) => set('bank_account_id')(id)} /></div>
+        <div class="span-2"><${TextField} label="Check number or reference" value=${fields.memo} onChange=${set('memo')} autocomplete="off" /></div>
+      </div>
+    <//>`;
+}
+
+export function PayBill({ bill, onChanged }) {
+  const [open, setOpen] = useState(false);
+  if (!['open', 'paid'].includes(bill.status)) return null;
+  return html`
+    <button type="button" class="btn btn-primary" disabled=${bill.balance <= 0} onClick=${() => setOpen(true)}>Pay bill</button>
+    <${Modal} open=${open} title="Pay bill" onClose=${() => setOpen(false)}>
+      <${PayForm} bill=${bill} onCancel=${() => setOpen(false)} onDone=${() => { setOpen(false); onChanged(); }} />
+    <//>`;
+}
+
+export function VoidBill({ bill, onChanged }) {
+  const [open, setOpen] = useState(false);
+  const [date, setDate] = useState(todayIso());
+  if (bill.status !== 'open') return null;
+  async function voidIt() {
+    await api.post(`/api/bills/${bill.id}/void`, { date }, { silent: true });
+    notify('Bill voided: a reversing entry was posted.', 'info');
+    setOpen(false);
+    onChanged();
+  }
+  return html`
+    <button type="button" class="btn btn-danger-quiet" onClick=${() => setOpen(true)}>Void</button>
+    <${ConfirmDialog} open=${open} title="Void this bill?" confirmLabel="Void bill" danger working="Voiding…"
+                      onConfirm=${voidIt} onClose=${() => setOpen(false)}>
+      <p>The approval stays in the ledger and a reversing entry takes it back out of payables.</p>
+      <${DateField} label="Void date" value=${date} onChange=${setDate} />
+    <//>`;
+}
+
+export function BillPayments({ bill, onChanged }) {
+  const [removing, setRemoving] = useState(null);
+  async function remove() {
+    await api.del(`/api/bills/${bill.id}/payments/${removing.id}`, { silent: true });
+    notify('Payment removed.', 'info');
+    setRemoving(null);
+    onChanged();
+  }
+  if (bill.payments.length === 0) return html`<p class="muted">No payments yet.</p>`;
+  return html`
+    <table class="data-table">
+      <caption class="sr-only">Payments</caption>
+      <thead><tr><th>Paid</th><th class="num">Amount</th><th><span class="sr-only">Actions</span></th></tr></thead>
+      <tbody>
+        ${bill.payments.map((p) => html`
+          <tr key=${p.id}>
+            <td>${formatDate(p.paid_date)}</td>
+            <td class="num">${formatMoney(p.amount)}</td>
+            <td class="toolbar-actions">
+              <a class="btn btn-small" href=${`/bills/${bill.id}/remittance/${p.id}`} target="_blank" rel="noopener">Print remittance</a>
+              <button type="button" class="btn btn-small btn-danger-quiet" onClick=${() => setRemoving(p)}>Remove</button>
+            </td>
+          </tr>`)}
+      </tbody>
+    </table>
+    <${ConfirmDialog} open=${removing !== null} title="Remove this payment?" confirmLabel="Remove payment" danger
+                      working="Removing…" onConfirm=${remove} onClose=${() => setRemoving(null)}>
+      <p>${removing && `The payment of ${formatMoney(removing.amount)} on ${formatDate(removing.paid_date)} and its ledger entry are deleted.`}</p>
+    <//>`;
+}

@@ -1,0 +1,127 @@
+// Bills in a real browser against the real server: a bill with two expense
+// lines is entered with the keyboard (its vendor added on the spot),
+// approved, seen in payables on the balance sheet, paid in two parts, and
+// its remittance advice printed to PDF and read back.
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { describe, test } from 'node:test';
+import { PASSWORD, binaryPath, screenshot, withQuilbyAndBrowser } from './harness.mjs';
+
+describe('bills, from entry to the remittance advice', () => {
+  let server;
+  let browser;
+  let page;
+
+  withQuilbyAndBrowser((started) => ({ server, browser, page } = started));
+
+  const heading = (name) => page.getByRole('heading', { level: 1, name });
+  const info = (text) => page.locator('.notice-info', { hasText: text }).first().waitFor();
+  const figure = (label) => page.locator('.figure', { hasText: label }).locator('.figure-value');
+  async function openScreen(hash, title) {
+    await page.evaluate((h) => { window.location.hash = h; }, hash);
+    await heading(title).waitFor();
+    await page.locator('.progress').first().waitFor({ state: 'detached' });
+  }
+
+  test('a company is created and opens on the dashboard', async () => {
+    await page.goto(`${server.url}/create`);
+    await page.getByLabel('Company name').fill('Maple Court');
+    await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
+    await page.getByLabel('Repeat the password').fill(PASSWORD);
+    await Promise.all([page.waitForURL(`${server.url}/`), page.getByLabel('Repeat the password').press('Enter')]);
+    await heading('Dashboard').waitFor();
+  });
+
+  test('a bill with two expense lines is entered with the keyboard and approved', async () => {
+    await openScreen('#/bills', 'Bills');
+    await page.getByRole('button', { name: 'New bill' }).click();
+    await heading('New bill').waitFor();
+
+    const vendor = page.getByRole('combobox', { name: 'Vendor' });
+    await vendor.fill('Acme Plumbing');
+    await page.getByRole('option', { name: 'Add “Acme Plumbing” as a vendor' }).waitFor();
+    await vendor.press('Enter');
+    await info('Added Acme Plumbing as a vendor.');
+    await page.getByLabel("Vendor's bill number").fill('INV-77');
+    await page.getByLabel('Bill date').fill('2026-03-02');
+
+    const lines = [['Pipe repair', '6080', '120'], ['Water', '6010', '80']];
+    for (const [i, [text, code, amount]] of lines.entries()) {
+      await page.getByLabel(`Description, line ${i + 1}`).fill(text);
+      const account = page.getByRole('combobox', { name: `Expense account, line ${i + 1}` });
+      await account.fill(code);
+      await account.press('Enter');
+      await page.getByLabel(`Amount, line ${i + 1}`).fill(amount);
+    }
+    await page.getByLabel('Amount, line 2').press('Tab');
+    await page.getByTestId('bill-total').filter({ hasText: '200.00' }).waitFor();
+
+    await page.getByRole('button', { name: 'Approve' }).click();
+    await heading('Bill INV-77 — Acme Plumbing').waitFor();
+    // dated in the past with no terms, so already due
+    await page.locator('.badge', { hasText: 'Overdue' }).waitFor();
+    const lineRows = page.locator('table', { hasText: 'Expense lines' }).locator('tbody tr');
+    assert.deepEqual(await lineRows.allInnerTexts(), ['Pipe repair\t6080 · Professional Services\t120.00', 'Water\t6010 · Utilities\t80.00']);
+    assert.equal(await figure('Balance').innerText(), '200.00');
+  });
+
+  test('the approved bill is in the payables balance of the balance sheet', async () => {
+    await openScreen('#/reports', 'Reports');
+    await page.getByRole('link', { name: 'Balance sheet' }).click();
+    const sheet = page.getByRole('article', { name: 'Balance sheet' });
+    await sheet.waitFor();
+    await sheet.locator('tr', { hasText: 'Accounts Payable' }).filter({ hasText: '200.00' }).waitFor();
+    await sheet.getByText('Assets equal liabilities and equity.').waitFor();
+  });
+
+  test('the bill is paid in two parts and its remittance advice prints', async () => {
+    await openScreen('#/bills', 'Bills');
+    await page.locator('tbody tr', { hasText: 'INV-77' }).click();
+    await heading('Bill INV-77 — Acme Plumbing').waitFor();
+
+    const pay = async (offered, amount, date, reference) => {
+      await page.getByRole('button', { name: 'Pay bill' }).click();
+      const dialog = page.getByRole('dialog', { name: 'Pay bill' });
+      await dialog.waitFor();
+      assert.equal(await dialog.getByLabel('Amount').inputValue(), offered, 'the balance is offered');
+      await dialog.getByLabel('Amount').fill(amount);
+      await dialog.getByLabel('Payment date').fill(date);
+      await dialog.getByLabel('Check number or reference').fill(reference);
+      await dialog.getByRole('button', { name: 'Record payment' }).click();
+      await dialog.waitFor({ state: 'detached' });
+    };
+    await pay('200.00', '75.00', '2026-03-10', 'Check 1041');
+    await figure('Balance').filter({ hasText: '125.00' }).waitFor();
+    await pay('125.00', '125.00', '2026-03-20', 'Check 1042');
+    await figure('Balance').filter({ hasText: '0.00' }).waitFor();
+    await page.locator('.badge', { hasText: 'Paid' }).waitFor();
+    assert.ok(await page.getByRole('button', { name: 'Pay bill' }).isDisabled(), 'nothing is left to pay');
+    await screenshot(page, 'bill-paid');
+
+    const [advice] = await Promise.all([
+      browser.context.waitForEvent('page'),
+      page.getByRole('link', { name: 'Print remittance' }).first().click(),
+    ]);
+    await advice.getByRole('heading', { name: 'Remittance advice' }).waitFor();
+    const out = join(dirname(binaryPath()), 'e2e-output');
+    mkdirSync(out, { recursive: true });
+    const pdf = join(out, 'remittance-advice.pdf');
+    await advice.emulateMedia({ media: 'print' });
+    await advice.pdf({ path: pdf, format: 'Letter' });
+    await advice.close();
+
+    const text = spawnSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
+    assert.equal(text.status, 0, `pdftotext reads the advice: ${text.stderr}`);
+    for (const expected of ['Maple Court', 'Remittance advice', 'Acme Plumbing', 'INV-77', '2026-03-10', 'Check 1041']) {
+      assert.ok(text.stdout.includes(expected), `the advice shows ${expected}:\n${text.stdout}`);
+    }
+    const amounts = (label) => text.stdout.split('\n').find((l) => l.includes(label))?.trim().split(/\s{2,}/).pop();
+    assert.deepEqual(['Bill total', 'Other payments', 'This payment', 'Balance still owed'].map(amounts),
+      ['200.00', '125.00', '75.00', '0.00']);
+    assert.ok(!text.stdout.includes('Print'), 'the print button stays off paper');
+    assert.ok(!/Attn|··/.test(text.stdout), `blank contact details leave no trace:\n${text.stdout}`);
+    assert.deepEqual({ console: browser.problems.console, page: browser.problems.page }, { console: [], page: [] });
+  });
+});
