@@ -24,13 +24,7 @@ Json list_audit_rows(SQLite::Database& db, int limit) {
   SQLite::Statement query(db,
                           "SELECT id, ts, action, entity, entity_id, summary FROM audit_log ORDER BY id DESC LIMIT ?");
   query.bind(1, limit);
-  Json rows = Json::array();
-  while (query.executeStep()) {
-    Json row = Json::object();
-    for (int i = 0; i < query.getColumnCount(); ++i) row[query.getColumnName(i)] = column_json(query.getColumn(i));
-    rows.push_back(std::move(row));
-  }
-  return rows;
+  return rows_json(query);
 }
 
 std::optional<Json> find_audit_row(SQLite::Database& db, std::int64_t id) {

@@ -20,6 +20,16 @@ Json column_json(const SQLite::Column& column) {
 
 std::string column_text(const SQLite::Column& column) { return column.isNull() ? std::string() : column.getString(); }
 
+Json rows_json(SQLite::Statement& query) {
+  Json rows = Json::array();
+  while (query.executeStep()) {
+    Json row = Json::object();
+    for (int i = 0; i < query.getColumnCount(); ++i) row[query.getColumnName(i)] = column_json(query.getColumn(i));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 std::string text_field(const Json& body, const char* key, const char* wrong_type) {
   auto it = body.find(key);
   if (it == body.end() || it->is_null()) return {};

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include <SQLiteCpp/Column.h>
+#include <SQLiteCpp/Statement.h>
 
 #include "shell/json.h"
 
@@ -19,6 +20,10 @@ Json column_json(const SQLite::Column& column);
 
 // NULL as ''.
 std::string column_text(const SQLite::Column& column);
+
+// The rows a statement steps through, each an object of every selected
+// column by name, in the statement's order.
+Json rows_json(SQLite::Statement& query);
 
 // A text field of a request body: absent and null read as ''; any other
 // non-text value is refused with `wrong_type`.

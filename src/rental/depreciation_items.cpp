@@ -80,17 +80,6 @@ std::optional<std::string> stored_description(SQLite::Database& db, std::int64_t
   return column_text(query.getColumn(0));
 }
 
-// Every column of each row, in table order.
-Json rows_json(SQLite::Statement& query) {
-  Json rows = Json::array();
-  while (query.executeStep()) {
-    Json row = Json::object();
-    for (int i = 0; i < query.getColumnCount(); ++i) row[query.getColumnName(i)] = column_json(query.getColumn(i));
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
-
 }  // namespace
 
 DepreciationItemInput read_depreciation_item(const Json& body) {
