@@ -13,10 +13,18 @@ namespace quilby {
 
 namespace {
 
-std::optional<std::int64_t> account_named(SQLite::Database& db, const char* type_condition, const char* part) {
-  SQLite::Statement query(db, std::string("SELECT id FROM accounts WHERE is_active = 1 AND ") + type_condition +
-                                  " AND instr(lower(name), ?) > 0 ORDER BY code, id LIMIT 1");
-  query.bind(1, part);
+// The active account whose lower-cased name holds `part`, lowest code first;
+// of that type only when a type is given.
+std::optional<std::int64_t> account_named(SQLite::Database& db, const char* type, const char* part) {
+  SQLite::Statement query(db,
+                          "SELECT id FROM accounts WHERE is_active = 1 AND (?1 IS NULL OR type = ?1) "
+                          "AND instr(lower(name), ?2) > 0 ORDER BY code, id LIMIT 1");
+  if (type) {
+    query.bind(1, type);
+  } else {
+    query.bind(1);
+  }
+  query.bind(2, part);
   if (!query.executeStep()) return std::nullopt;
   return query.getColumn(0).getInt64();
 }
@@ -65,8 +73,8 @@ std::string short_units_text(Cents cents) {
 
 DepreciationPostingResult post_depreciation_year(SQLite::Database& db, int year,
                                                  const std::optional<std::string>& property_tag) {
-  const auto expense = account_named(db, "type = 'expense'", "depreciat");
-  const auto accumulated = account_named(db, "1 = 1", "accumulated depreciation");
+  const auto expense = account_named(db, "expense", "depreciat");
+  const auto accumulated = account_named(db, nullptr, "accumulated depreciation");
   if (!expense || !accumulated) {
     throw bad_request(
         "This company has no Depreciation expense account and/or Accumulated Depreciation account. Add them in "

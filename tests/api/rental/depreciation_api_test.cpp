@@ -3,8 +3,11 @@
 #include <string>
 #include <vector>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "open_company_suite.h"
 #include "test_app.h"
+#include "vault/get_db.h"
 
 namespace quilby::test {
 namespace {
@@ -131,6 +134,20 @@ TEST_F(DepreciationApiTest, RefusalsAnswerStatusAndSentence) {
     const Reply reply = client->send(method, "/api/depreciation/999999", good.dump(), "application/json");
     EXPECT_EQ(reply.status, 404) << method;
     EXPECT_EQ(reply.json().value("error", ""), "That item no longer exists.") << method;
+  }
+  const std::vector<std::string> renames = {"UPDATE accounts SET name = 'Write-offs' WHERE code = '6200'",
+                                            "UPDATE accounts SET is_active = 0 WHERE code = '1510'"};
+  for (const std::string& rename : renames) {
+    get_db([&](SQLite::Database& db) { db.exec(rename); });
+    const Reply reply = client->post("/api/depreciation/post", {{"year", 2024}});
+    EXPECT_EQ(reply.status, 400) << rename;
+    EXPECT_EQ(reply.json().value("error", ""),
+              "This company has no Depreciation expense account and/or Accumulated Depreciation account. Add them in "
+              "Accounts first.");
+    get_db([](SQLite::Database& db) {
+      db.exec("UPDATE accounts SET name = 'Depreciation' WHERE code = '6200'");
+      db.exec("UPDATE accounts SET is_active = 1 WHERE code = '1510'");
+    });
   }
   for (const Json& year : {Json(), Json("20x4"), Json(true)}) {
     const Reply reply = client->post("/api/depreciation/post", year.is_null() ? Json::object() : Json{{"year", year}});
