@@ -75,6 +75,7 @@ describe('a mortgage and its payments', () => {
     const row = main().getByRole('table', { name: 'Loans' }).locator('tbody tr', { hasText: 'First Bank' });
     await row.getByText('8,693.99').waitFor();
     assert.deepEqual((await cells(row)).slice(4, 7), ['8,693.99', '143.99', '150.00']);
+    await main().getByRole('img', { name: 'Balance owed to First Bank after each payment' }).waitFor();
     await screenshot(page, 'loans-screen');
   });
 

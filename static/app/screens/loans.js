@@ -2,7 +2,7 @@
 // interest, its payments, recording a payment with the split into interest,
 // principal and escrow proposed from the balance (and editable), the lender
 // paying a bill out of escrow, and the printable loans report.
-import { useEffect, useState } from 'preact/hooks';
+import { useEffect, useMemo, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
 import { useAccounts } from '../accounts.js';
@@ -10,6 +10,7 @@ import { todayIso } from '../dates.js';
 import { notify } from '../notices.js';
 import { formatMoney, parseMoney, sumMoney } from '../money.js';
 import { AccountField } from '../components/account-picker.js';
+import { Chart, CHART_COLOURS, categoryChartOptions } from '../components/chart.js';
 import { ConfirmDialog } from '../components/confirm-dialog.js';
 import { DataTable } from '../components/data-table.js';
 import { DateField } from '../components/date-input.js';
@@ -109,11 +110,46 @@ function LoanCard({ loan, onDialog, onChanged }) {
       <${DataTable} caption=${`Payments on the ${loan.lender} loan`} columns=${columns} rows=${loan.payments} onActivate=${setRemoving}
                     empty="No payments recorded yet." />
       <p class="hint">Choose a payment to remove it with its entry.</p>
+      ${loan.payments.some((p) => p.kind === 'payment') && html`<${BalanceChart} loan=${loan} />`}
       <${ConfirmDialog} open=${removing !== null} danger confirmLabel="Remove" onConfirm=${remove} onClose=${() => setRemoving(null)}
                         title=${removing === 'loan' ? 'Delete the loan?' : 'Remove the payment?'}>
         <p>${removing === 'loan' ? 'The loan and its opening entry, if it has one, are deleted.' : 'The payment and its journal entry are removed; the balance goes back up by its principal.'}</p>
       <//>
     </section>`;
+}
+
+// The balance owed from the opening date through each payment recorded.
+function BalanceChart({ loan }) {
+  const points = useMemo(() => {
+    let cents = Math.round(loan.opening * 100);
+    const list = [{ date: loan.opening_on, balance: cents / 100 }];
+    for (const p of loan.payments) {
+      if (p.kind !== 'payment') continue;
+      cents -= Math.round(p.principal * 100);
+      list.push({ date: p.pay_date, balance: cents / 100 });
+    }
+    return list;
+  }, [loan]);
+  const labels = points.map((p) => p.date);
+  const options = useMemo(() => {
+    const base = categoryChartOptions(labels, [{ label: 'Balance owed', colour: CHART_COLOURS.net }], { xLabel: 'Date', valueFormat: formatMoney });
+    return {
+      ...base,
+      scales: { ...base.scales, y: { range: (_, min, max) => [0, Math.max(max, 1) * 1.05] } },
+      axes: [base.axes[0], { ...base.axes[1], size: 96 }],
+      padding: [8, 48, 0, 0], // room for the last date
+      legend: { show: true, live: false },
+    };
+  }, [labels.join()]);
+  const data = useMemo(() => [points.map((_, i) => i), points.map((p) => p.balance)], [points]);
+  return html`
+    <${Chart} options=${options} data=${data} height=${200} label=${`Balance owed to ${loan.lender} after each payment`}>
+      <table class="sr-only">
+        <caption>Balance owed after each payment</caption>
+        <thead><tr><th scope="col">Date</th><th scope="col">Balance</th></tr></thead>
+        <tbody>${points.map((p, i) => html`<tr key=${i}><td>${p.date}</td><td>${formatMoney(p.balance)}</td></tr>`)}</tbody>
+      </table>
+    <//>`;
 }
 
 function LoanForm({ loan, onDone, onCancel }) {
