@@ -15,7 +15,7 @@ import { TextField } from '../components/field.js';
 import { Form } from '../components/form.js';
 import { MoneyInput, moneyError } from '../components/money-input.js';
 import { SegmentField } from '../components/segments.js';
-import { VendorField } from '../components/vendor-picker.js';
+import { PartyField } from '../components/party-picker.js';
 
 let nextKey = 1;
 const blankLine = (values = {}) => ({ key: nextKey++, description: '', expense_account_id: null, amount: '', ...values });
@@ -125,7 +125,7 @@ export function BillEditor({ bill, onSaved }) {
   return html`
     <${Form} class="form-wide" onSubmit=${save} submitLabel="Save draft" busyLabel="Saving…" actions=${actions}>
       <div class="form-grid">
-        <div class="span-2"><${VendorField} vendors=${vendors} value=${fields.vendor_id} onChange=${pickVendor} required
+        <div class="span-2"><${PartyField} label="Vendor" role="vendor" noun="vendor" parties=${vendors} value=${fields.vendor_id} onChange=${pickVendor} required
                                             onAdded=${(v) => setVendors((list) => [...list, v])} /></div>
         <${TextField} label="Vendor's bill number" value=${fields.bill_number} onChange=${set('bill_number')} autocomplete="off" />
         <${DateField} label="Bill date" value=${fields.bill_date} onChange=${set('bill_date')} required />

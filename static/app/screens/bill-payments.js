@@ -7,54 +7,27 @@ import { html } from '../html.js';
 import { api } from '../api.js';
 import { useAccounts } from '../accounts.js';
 import { formatDate, todayIso } from '../dates.js';
-import { formatMoney, parseMoney } from '../money.js';
+import { formatMoney } from '../money.js';
 import { notify } from '../notices.js';
-import { AccountField } from '../components/account-picker.js';
 import { ConfirmDialog } from '../components/confirm-dialog.js';
 import { DateField } from '../components/date-input.js';
-import { TextField } from '../components/field.js';
-import { Form } from '../components/form.js';
 import { Modal } from '../components/modal.js';
-import { MoneyField, moneyError } from '../components/money-input.js';
+import { PaymentForm, bankFirst } from '../components/payment-form.js';
 
-function PayForm({ bill, onDone, onCancel }) {
-  const { list } = useAccounts();
-  // Bank and cash accounts first: the usual way a bill is paid.
-  const assets = list.filter((a) => a.type === 'asset').sort((a, b) => (b.is_bank ? 1 : 0) - (a.is_bank ? 1 : 0));
-  const [fields, setFields] = useState(() => ({
-    amount: formatMoney(bill.balance), paid_date: todayIso(), memo: '',
-    bank_account_id: (assets.find((a) => a.is_bank) || {}).id ?? null,
-  }));
-  const set = (key) => (value) => setFields((f) => ({ ...f, [key]: value }));
-
-  async function pay() {
-    const problem = moneyError(fields.amount, { required: true });
-    if (problem) throw new Error(problem);
-    const answer = await api.post(`/api/bills/${bill.id}/payments`, { ...fields, amount: parseMoney(fields.amount) }, { silent: true });
-    notify(answer.status === 'paid' ? 'Payment recorded: the bill is paid.' : 'Payment recorded.', 'info');
-    onDone();
-  }
-
-  return html`
-    <${Form} onSubmit=${pay} onCancel=${onCancel} submitLabel="Record payment">
-      <div class="form-grid">
-        <${MoneyField} label="Amount" value=${fields.amount} onChange=${set('amount')} required
-                       hint=${`Still owed: ${formatMoney(bill.balance)}`} />
-        <${DateField} label="Payment date" value=${fields.paid_date} onChange=${set('paid_date')} required />
-        <div class="span-2"><${AccountField} label="Paid from" accounts=${assets} value=${fields.bank_account_id} required
-                                             onChange=${(id) => set('bank_account_id')(id)} /></div>
-        <div class="span-2"><${TextField} label="Check number or reference" value=${fields.memo} onChange=${set('memo')} autocomplete="off" /></div>
-      </div>
-    <//>`;
+function recorded(answer) {
+  notify(answer.status === 'paid' ? 'Payment recorded: the bill is paid.' : 'Payment recorded.', 'info');
 }
 
 export function PayBill({ bill, onChanged }) {
+  const { list } = useAccounts();
   const [open, setOpen] = useState(false);
   if (!['open', 'paid'].includes(bill.status)) return null;
   return html`
     <button type="button" class="btn btn-primary" disabled=${bill.balance <= 0} onClick=${() => setOpen(true)}>Pay bill</button>
     <${Modal} open=${open} title="Pay bill" onClose=${() => setOpen(false)}>
-      <${PayForm} bill=${bill} onCancel=${() => setOpen(false)} onDone=${() => { setOpen(false); onChanged(); }} />
+      <${PaymentForm} path=${`/api/bills/${bill.id}/payments`} balance=${bill.balance} accounts=${bankFirst(list.filter((a) => a.type === 'asset'))}
+                      accountLabel="Paid from" balanceLabel="Still owed" memoLabel="Check number or reference"
+                      onCancel=${() => setOpen(false)} onDone=${(answer) => { recorded(answer); setOpen(false); onChanged(); }} />
     <//>`;
 }
 

@@ -13,7 +13,8 @@ import { Progress } from '../components/progress.js';
 import { ScreenHeader } from '../components/screen-header.js';
 import { BillEditor } from './bill-editor.js';
 import { BillPayments, PayBill, VoidBill } from './bill-payments.js';
-import { STATUS_WORDS, billReference } from './bills.js';
+import { DOCUMENT_STATUS_WORDS } from '../components/document-list.js';
+import { billReference } from './bills.js';
 
 function DeleteDraft({ bill }) {
   const [open, setOpen] = useState(false);
@@ -89,7 +90,7 @@ export function Bill({ params }) {
   const saved = (id) => (String(id) === params.id ? reload() : navigate(`/bills/${id}`));
   const title = isNew ? 'New bill' : bill ? `Bill ${billReference(bill)}${bill.vendor_name ? ` — ${bill.vendor_name}` : ''}` : 'Bill';
   const actions = bill && html`
-    <span class=${`badge ${bill.derived_status === 'overdue' ? 'badge-warn' : ''}`} data-status=${bill.derived_status}>${STATUS_WORDS[bill.derived_status] || bill.derived_status}</span>
+    <span class=${`badge ${bill.derived_status === 'overdue' ? 'badge-warn' : ''}`} data-status=${bill.derived_status}>${DOCUMENT_STATUS_WORDS[bill.derived_status] || bill.derived_status}</span>
     <${PayBill} bill=${bill} onChanged=${reload} />
     <${VoidBill} bill=${bill} onChanged=${reload} />
     ${bill.status === 'draft' && html`<${DeleteDraft} bill=${bill} />`}
