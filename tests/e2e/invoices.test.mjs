@@ -117,6 +117,19 @@ describe('invoices, from a keyboard-typed draft to the money in the bank', () =>
     await received.nth(1).waitFor();
     assert.equal(await received.count(), 2);
     assert.match(await received.nth(1).innerText(), /150\.01[\s\S]*250\.01/);
+
+    // From the invoice to its entries in the journal, and from an entry back to its invoice.
+    await openScreen(page, '#/invoices', 'Invoices');
+    await page.locator('tbody tr', { hasText: 'INV-1001' }).click();
+    await page.getByRole('link', { name: /in the journal/ }).click();
+    await heading('Journal').waitFor();
+    const entries = page.getByRole('table', { name: /^Journal entries/ }).locator('tbody tr');
+    await entries.nth(2).waitFor();
+    await entries.filter({ hasText: 'Invoice INV-1001 — Acme Tenants' }).filter({ hasNotText: 'Payment' }).click();
+    const owner = page.getByRole('dialog', { name: 'An entry of a document' });
+    await owner.getByText('This entry was posted by invoice INV-1001.').waitFor();
+    await owner.getByRole('link', { name: 'Open invoice INV-1001' }).click();
+    await heading('Invoice INV-1001 — Acme Tenants').waitFor();
     assert.deepEqual({ console: browser.problems.console, page: browser.problems.page }, { console: [], page: [] });
   });
 });

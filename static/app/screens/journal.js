@@ -12,6 +12,7 @@ import { Progress } from '../components/progress.js';
 import { ScreenHeader } from '../components/screen-header.js';
 import { QuickEntry } from '../components/quick-entry.js';
 import { EntryDialog } from '../components/entry-editor.js';
+import { useEntryOpener } from '../components/entry-owner.js';
 import { BatchDialog } from '../components/batch-entry.js';
 import { DescriptionCell, JournalFilters, LIST_LIMIT, filtersAddress, filtersFromQuery, useEntries } from '../components/entries.js';
 import { Register } from './register.js';
@@ -43,6 +44,7 @@ export function Journal({ query = {} }) {
   const [editing, setEditing] = useState(null); // an entry, or 'new'
   const [batch, setBatch] = useState(false);
   const reload = () => setVersion((v) => v + 1);
+  const [openEntry, ownerDialog] = useEntryOpener(setEditing);
 
   useEffect(() => setFilters(filtersFromQuery(query)), [JSON.stringify(query)]);
 
@@ -62,12 +64,13 @@ export function Journal({ query = {} }) {
     <section class="card" aria-label=${account ? 'Register' : 'Entries'}>
       <${JournalFilters} filters=${filters} onChange=${changeFilters} accounts=${accounts} />
       ${filters.account_id
-        ? html`<${Register} filters=${filters} version=${version} onOpen=${setEditing} />`
-        : html`<${EntryList} filters=${filters} version=${version} onOpen=${setEditing} />`}
+        ? html`<${Register} filters=${filters} version=${version} onOpen=${openEntry} />`
+        : html`<${EntryList} filters=${filters} version=${version} onOpen=${openEntry} />`}
     </section>
     <${EntryDialog} open=${editing !== null} entry=${editing === 'new' ? null : editing}
                     onClose=${() => setEditing(null)} onSaved=${saved} />
-    <${BatchDialog} open=${batch} onClose=${() => setBatch(false)} onSaved=${saved} />`;
+    <${BatchDialog} open=${batch} onClose=${() => setBatch(false)} onSaved=${saved} />
+    ${ownerDialog}`;
 }
 
 function EntryList({ filters, version, onOpen }) {
