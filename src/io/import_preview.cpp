@@ -125,11 +125,16 @@ Json import_preview(SQLite::Database& db, const ImportRows& parsed, const Previe
 
   const std::vector<HistoryRow> expense_history = history_rows(db, "expense");
   const std::vector<HistoryRow> income_history = history_rows(db, "income");
+  // A bank's descriptions repeat from month to month: each text is matched once.
+  std::map<std::pair<bool, std::string>, std::optional<Suggestion>> known;
   Json rows = Json::array();
   int suggested = 0;
   for (const ImportRow& row : parsed.rows) {
     Json out = import_row_json(row);
-    const auto hit = suggest(row.name + " " + row.memo, row.type == "Check" ? expense_history : income_history);
+    const bool check = row.type == "Check";
+    auto [at, fresh] = known.try_emplace({check, row.name + " " + row.memo});
+    if (fresh) at->second = suggest(at->first.second, check ? expense_history : income_history);
+    const std::optional<Suggestion>& hit = at->second;
     if (hit) {
       ++suggested;
       out["suggested_account_id"] = hit->account_id;
