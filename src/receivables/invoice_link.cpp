@@ -4,6 +4,8 @@
 
 #include "books/money.h"
 #include "ledger/value_text.h"
+#include "payables/bill_link.h"
+#include "shell/log.h"
 
 namespace quilby {
 
@@ -36,6 +38,12 @@ Json transaction_invoice_link(SQLite::Database& db, std::int64_t txn_id) {
     return link;
   }
 
+  try {
+    if (auto bill = bill_link_for(db, txn_id)) return *bill;
+  } catch (const std::exception& error) {
+    // The link only tells a screen what to offer; a payables fault must not hide the entry.
+    log()->warn("Bill link lookup failed for transaction {}: {}", txn_id, error.what());
+  }
   return {{"linked", false}};
 }
 

@@ -310,6 +310,25 @@ TEST_F(InvoicePostingsTest, ReconciledPaymentStaysUntilTheReconciliationIsUndone
   EXPECT_EQ(invoice(id)["status"], "open");
 }
 
+TEST_F(InvoicePostingsTest, TheLinkOfABillEntryIsTheBills) {
+  const std::int64_t vendor = make_payee("Pipe Works", "vendor");
+  std::int64_t repairs = 0;
+  for (const Json& a : client->get("/api/accounts").json()) {
+    if (a["code"] == "6080") repairs = a["id"];
+  }
+  Reply reply = client->post("/api/bills", {{"vendor_id", vendor}, {"bill_number", "PW-9"}, {"bill_date", "2026-08-03"},
+                                            {"lines", Json::array({{{"amount", 45}, {"expense_account_id", repairs}}})}});
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  const std::int64_t bill = reply.json()["id"];
+  reply = client->post("/api/bills/" + std::to_string(bill) + "/post");
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  const Json link = client->get("/api/transactions/" + reply.json()["txn_id"].dump() + "/invoice-link").json();
+  EXPECT_EQ(link["linked"], true) << link.dump();
+  EXPECT_EQ(link["kind"], "bill") << link.dump();
+  EXPECT_EQ(link["bill_id"], bill) << link.dump();
+  EXPECT_EQ(link["bill_number"], "PW-9") << link.dump();
+}
+
 TEST_F(InvoicePostingsTest, ASegmentChangedOnThePostingMovesTheInvoiceToo) {
   const std::int64_t id = finalized(body("2026-08-01", 1, 80));
   ASSERT_EQ(pay(id, 30, "2026-08-02").status, 200);
