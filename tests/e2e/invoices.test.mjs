@@ -1,7 +1,8 @@
 // Invoices in a real browser against the real server: a customer added on
 // the spot and a draft of three lines typed with the keyboard alone, edited,
-// seen in the list and its figures; then finalized, paid in two parts, and
-// the money found in the checking account's register.
+// seen in the list and its figures; then finalized, paid in two parts, the
+// money found in the checking account's register, the entries reached from
+// the invoice and back, and a payment removed again.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { evaluate, screenshot, withQuilbyAndBrowser } from './harness.mjs';
@@ -130,6 +131,14 @@ describe('invoices, from a keyboard-typed draft to the money in the bank', () =>
     await owner.getByText('This entry was posted by invoice INV-1001.').waitFor();
     await owner.getByRole('link', { name: 'Open invoice INV-1001' }).click();
     await heading('Invoice INV-1001 — Acme Tenants').waitFor();
+
+    // A payment removed, after a confirmation, puts its amount back on the balance.
+    await page.getByRole('button', { name: 'Remove the payment of 150.01 on 2026-02-20' }).click();
+    const confirm = page.getByRole('dialog', { name: 'Remove this payment?' });
+    await confirm.getByText('The payment of 150.01 on 2026-02-20 and its ledger entry are deleted.', { exact: false }).waitFor();
+    await confirm.getByRole('button', { name: 'Remove payment' }).click();
+    await figure('Balance').filter({ hasText: '150.01' }).waitFor();
+    await page.locator('.badge', { hasText: /Open|Overdue/ }).waitFor();
     assert.deepEqual({ console: browser.problems.console, page: browser.problems.page }, { console: [], page: [] });
   });
 });

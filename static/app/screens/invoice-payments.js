@@ -6,13 +6,14 @@ import { useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
 import { useAccounts } from '../accounts.js';
-import { formatDate, todayIso } from '../dates.js';
+import { todayIso } from '../dates.js';
 import { formatMoney } from '../money.js';
 import { notify } from '../notices.js';
 import { ConfirmDialog } from '../components/confirm-dialog.js';
 import { DateField } from '../components/date-input.js';
 import { Modal } from '../components/modal.js';
 import { PaymentForm, bankFirst } from '../components/payment-form.js';
+import { PaymentsTable } from '../components/payments-table.js';
 
 // Asset accounts the money can go into, bank and cash accounts first; never receivables itself.
 const depositAccounts = (list) => bankFirst(list.filter((a) => a.type === 'asset' && !/receivable/i.test(a.name)));
@@ -67,33 +68,6 @@ export function VoidInvoice({ invoice, onChanged }) {
 }
 
 export function InvoicePayments({ invoice, onChanged }) {
-  const [removing, setRemoving] = useState(null);
-  async function remove() {
-    await api.del(`/api/invoices/${invoice.id}/payments/${removing.id}`, { silent: true });
-    notify('Payment removed.', 'info');
-    setRemoving(null);
-    onChanged();
-  }
-  if (invoice.payments.length === 0) return html`<p class="muted">No payments yet.</p>`;
-  return html`
-    <table class="data-table">
-      <caption class="sr-only">Payments</caption>
-      <thead><tr><th>Paid</th><th class="num">Amount</th><th>Ledger entry</th><th><span class="sr-only">Actions</span></th></tr></thead>
-      <tbody>
-        ${invoice.payments.map((p) => html`
-          <tr key=${p.id}>
-            <td>${formatDate(p.paid_date)}</td>
-            <td class="num">${formatMoney(p.amount)}</td>
-            <td>${p.txn_id ? `#${p.txn_id}` : ''}</td>
-            <td class="toolbar-actions">
-              <button type="button" class="btn btn-small btn-danger-quiet" onClick=${() => setRemoving(p)}
-                      aria-label=${`Remove the payment of ${formatMoney(p.amount)} on ${formatDate(p.paid_date)}`}>Remove</button>
-            </td>
-          </tr>`)}
-      </tbody>
-    </table>
-    <${ConfirmDialog} open=${removing !== null} title="Remove this payment?" confirmLabel="Remove payment" danger
-                      working="Removing…" onConfirm=${remove} onClose=${() => setRemoving(null)}>
-      <p>${removing && `The payment of ${formatMoney(removing.amount)} on ${formatDate(removing.paid_date)} and its ledger entry are deleted; the invoice owes that much again.`}</p>
-    <//>`;
+  return html`<${PaymentsTable} payments=${invoice.payments} path=${`/api/invoices/${invoice.id}`} onChanged=${onChanged}
+                                removedNote="The invoice owes that much again." />`;
 }
