@@ -22,12 +22,24 @@ std::string column_text(const SQLite::Column& column) { return column.isNull() ?
 
 Json rows_json(SQLite::Statement& query) {
   Json rows = Json::array();
-  while (query.executeStep()) {
-    Json row = Json::object();
-    for (int i = 0; i < query.getColumnCount(); ++i) row[query.getColumnName(i)] = column_json(query.getColumn(i));
-    rows.push_back(std::move(row));
-  }
+  while (query.executeStep()) rows.push_back(row_json(query));
   return rows;
+}
+
+Json row_json(SQLite::Statement& query) {
+  Json row = Json::object();
+  for (int i = 0; i < query.getColumnCount(); ++i) row[query.getColumnName(i)] = column_json(query.getColumn(i));
+  return row;
+}
+
+std::optional<std::int64_t> column_id(const SQLite::Column& column) {
+  if (column.isNull()) return std::nullopt;
+  return column.getInt64();
+}
+
+std::optional<std::string> column_optional_text(const SQLite::Column& column) {
+  if (column.isNull()) return std::nullopt;
+  return column.getString();
 }
 
 std::string text_field(const Json& body, const char* key, const char* wrong_type) {

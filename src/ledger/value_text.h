@@ -2,6 +2,8 @@
 // Small readers shared by the journal files: trimming request text, reading
 // text fields of a body and taking SQLite column values as JSON or text. Pure functions, safe from any thread.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +26,13 @@ std::string column_text(const SQLite::Column& column);
 // The rows a statement steps through, each an object of every selected
 // column by name, in the statement's order.
 Json rows_json(SQLite::Statement& query);
+
+// The statement's current row as rows_json gives each row.
+Json row_json(SQLite::Statement& query);
+
+// NULL as nothing.
+std::optional<std::int64_t> column_id(const SQLite::Column& column);
+std::optional<std::string> column_optional_text(const SQLite::Column& column);
 
 // A text field of a request body: absent and null read as ''; any other
 // non-text value is refused with `wrong_type`.

@@ -20,8 +20,7 @@ Cents cents_of(const Json& row, const char* key) { return row[key].is_number() ?
 
 // Every column of the row as stored, the vendor's name and the money in dollars.
 Json row_object(SQLite::Statement& query, const std::string& today) {
-  Json row = Json::object();
-  for (int i = 0; i < query.getColumnCount(); ++i) row[query.getColumnName(i)] = column_json(query.getColumn(i));
+  Json row = row_json(query);
   const Cents total = cents_of(row, "total_cents");
   const Cents paid = cents_of(row, "amount_paid_cents");
   const Cents credited = cents_of(row, "amount_credited_cents");
@@ -32,7 +31,8 @@ Json row_object(SQLite::Statement& query, const std::string& today) {
   row["amount_paid"] = from_cents(paid);
   row["amount_credited"] = from_cents(credited);
   row["balance"] = from_cents(balance);
-  row["derived_status"] = derived_status(status, balance, row["due_date"].is_string() ? row["due_date"].get<std::string>() : "", today);
+  const std::string due = row["due_date"].is_string() ? row["due_date"].get<std::string>() : "";
+  row["derived_status"] = derived_status(status, balance, due, today);
   return row;
 }
 

@@ -7,20 +7,6 @@
 
 namespace quilby {
 
-namespace {
-
-std::optional<std::int64_t> optional_id(const SQLite::Column& column) {
-  if (column.isNull()) return std::nullopt;
-  return column.getInt64();
-}
-
-std::optional<std::string> optional_text(const SQLite::Column& column) {
-  if (column.isNull()) return std::nullopt;
-  return column.getString();
-}
-
-}  // namespace
-
 std::optional<Bill> find_bill(SQLite::Database& db, std::int64_t id) {
   SQLite::Statement query(db,
                           "SELECT id, vendor_id, bill_number, bill_date, due_date, terms, status, memo, property_tag, "
@@ -30,7 +16,7 @@ std::optional<Bill> find_bill(SQLite::Database& db, std::int64_t id) {
   if (!query.executeStep()) return std::nullopt;
   Bill bill;
   bill.id = query.getColumn(0).getInt64();
-  bill.vendor_id = optional_id(query.getColumn(1));
+  bill.vendor_id = column_id(query.getColumn(1));
   bill.bill_number = column_text(query.getColumn(2));
   bill.bill_date = column_text(query.getColumn(3));
   bill.due_date = column_text(query.getColumn(4));
@@ -41,8 +27,8 @@ std::optional<Bill> find_bill(SQLite::Database& db, std::int64_t id) {
   bill.total = query.getColumn(9).getInt64();
   bill.paid = query.getColumn(10).getInt64();
   bill.credited = query.getColumn(11).getInt64();
-  bill.txn_id = optional_id(query.getColumn(12));
-  bill.void_txn_id = optional_id(query.getColumn(13));
+  bill.txn_id = column_id(query.getColumn(12));
+  bill.void_txn_id = column_id(query.getColumn(13));
   return bill;
 }
 
@@ -61,8 +47,8 @@ std::vector<BillLine> bill_lines(SQLite::Database& db, std::int64_t bill_id) {
   std::vector<BillLine> lines;
   while (query.executeStep()) {
     lines.push_back({query.getColumn(0).getInt64(), column_text(query.getColumn(1)), query.getColumn(2).getInt64(),
-                     query.getColumn(3).getInt64(), optional_text(query.getColumn(4)),
-                     optional_text(query.getColumn(5)), column_text(query.getColumn(6))});
+                     query.getColumn(3).getInt64(), column_optional_text(query.getColumn(4)),
+                     column_optional_text(query.getColumn(5)), column_text(query.getColumn(6))});
   }
   return lines;
 }
