@@ -17,6 +17,7 @@ import { Reconcile } from './screens/reconcile.js';
 import { ReconcileReport } from './screens/reconcile-report.js';
 import { Reports } from './screens/reports.js';
 import { Settings } from './screens/settings.js';
+import { Tax } from './screens/tax.js';
 
 export const SECTIONS = [
   { path: '/dashboard', label: 'Dashboard' },
@@ -32,6 +33,7 @@ export const SECTIONS = [
   { path: '/deposits', label: 'Deposits' },
   { path: '/import', label: 'Import' },
   { path: '/reports', label: 'Reports' },
+  { path: '/tax', label: 'Tax forms' },
   { path: '/settings', label: 'Settings' },
 ];
 
@@ -53,5 +55,6 @@ export const ROUTES = [
   { pattern: '/deposits', section: '/deposits', screen: Deposits },
   { pattern: '/import', section: '/import', screen: Import },
   { pattern: '/reports', section: '/reports', screen: Reports },
+  { pattern: '/tax', section: '/tax', screen: Tax },
   { pattern: '/settings', section: '/settings', screen: Settings },
 ];
