@@ -10,7 +10,7 @@
 #include "io/text_tools.h"
 #include "ledger/posting.h"
 #include "settings/segment_rule.h"
-#include "ledger/book_close.h"
+#include "shell/pipeline.h"
 #include "shell/refusal.h"
 
 namespace quilby {
@@ -44,16 +44,11 @@ std::optional<std::int64_t> resolved(const std::map<std::string, std::int64_t>& 
   return it->second;
 }
 
-// The row's entry was refused: the closed period gets the sentence the
-// journal screens show for it.
-std::string failure_reason(SQLite::Database& db, const std::exception& error) {
+// The closed period gets the sentence the journal screens show for it.
+std::string failure_reason(const std::exception& error) {
   const bool closed = dynamic_cast<const SQLite::Exception*>(&error) &&
                       std::string(error.what()).find("CLOSED_BOOKS") != std::string::npos;
-  if (!closed) return error.what();
-  return "The books are closed through " + closed_through(db) +
-         ", so this entry cannot be added, changed or deleted. If it really has to change, move the closing date "
-         "back in Company & Segments first — and remember the return you filed was based on the figures as they "
-         "are now.";
+  return closed ? closed_books_message() : error.what();
 }
 
 // The statements every row reuses.
@@ -180,7 +175,7 @@ ImportOutcome execute_import(SQLite::Database& db, const std::vector<ReviewedRow
     } catch (const std::exception& error) {
       db.exec("ROLLBACK TO import_row");
       db.exec("RELEASE import_row");
-      out.errors.push_back("Row " + *date + " " + description + ": " + failure_reason(db, error));
+      out.errors.push_back("Row " + *date + " " + description + ": " + failure_reason(error));
       ++out.skipped;
       continue;
     }

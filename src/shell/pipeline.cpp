@@ -65,18 +65,6 @@ std::optional<Answer> require_unlock(const std::string& endpoint, RequestContext
   return std::nullopt;
 }
 
-std::string closed_books_message() {
-  std::optional<std::string> through;
-  try {
-    through = pipeline_hooks().closed_through();
-  } catch (const std::exception&) {
-  }
-  return "The books are closed through " + through.value_or("the closing date") +
-         ", so this entry cannot be added, changed or deleted. If it really has to change, move the closing "
-         "date back in Company & Segments first — and remember the return you filed was based on the "
-         "figures as they are now.";
-}
-
 Answer run_handler(const Route& route, Request& request) {
   try {
     return route.handler(request);
@@ -126,6 +114,18 @@ class CleanUp {
 };
 
 }  // namespace
+
+std::string closed_books_message() {
+  std::optional<std::string> through;
+  try {
+    through = pipeline_hooks().closed_through();
+  } catch (const std::exception&) {
+  }
+  return "The books are closed through " + through.value_or("the closing date") +
+         ", so this entry cannot be added, changed or deleted. If it really has to change, move the closing "
+         "date back in Company & Segments first — and remember the return you filed was based on the "
+         "figures as they are now.";
+}
 
 const std::set<std::string>& PUBLIC_ENDPOINTS() {
   static const std::set<std::string> endpoints = {

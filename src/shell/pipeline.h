@@ -19,6 +19,9 @@ inline constexpr const char* INTERNAL_ERROR_MESSAGE = "An internal error occurre
 // Endpoints that pass the unlock gate without an unlocked company.
 const std::set<std::string>& PUBLIC_ENDPOINTS();
 
+// The 409 sentence for a write into the closed period, naming the closing date.
+std::string closed_books_message();
+
 bool request_may_write(const std::string& method, const std::string& endpoint);
 
 // The plain-text refusal of a foreign Host or Origin, "" when the request may pass.
