@@ -12,6 +12,7 @@
 #include "receivables/invoice_posting.h"
 #include "receivables/invoice_records.h"
 #include "receivables/invoices.h"
+#include "receivables/receivables_reports.h"
 #include "vault/get_db.h"
 
 namespace quilby {
@@ -121,6 +122,11 @@ void register_receivables_routes(Router& r) {
   r.del("/api/invoices/<int:id>/payments/<int:pid>",     "delete_payment",           delete_payment_answer);
   r.post("/api/invoices/<int:id>/void",                  "void_invoice",             void_invoice_answer);
   r.get("/api/transactions/<int:id>/invoice-link",       "transaction_invoice_link", transaction_invoice_link_answer);
+  r.get("/invoices/<int:id>/print",                      "print_invoice",            detail::print_invoice);
+  r.get("/api/reports/ar-aging",                         "ar_aging_json",            detail::ar_aging_json);
+  r.get("/reports/ar-aging",                             "ar_aging_page",            detail::ar_aging_page);
+  r.get("/api/statements/<int:customer_id>",             "statement_json",           detail::statement_json);
+  r.get("/statements/<int:customer_id>/print",           "print_statement",          detail::print_statement);
 }
 
 }  // namespace quilby

@@ -1,6 +1,8 @@
 // The screens of the application and where the sidebar leads. A route's
 // `section` is the sidebar entry it belongs to.
 import { Accounts } from './screens/accounts.js';
+import { ArAging } from './screens/ar-aging.js';
+import { CustomerStatement } from './screens/customer-statement.js';
 import { Bill } from './screens/bill.js';
 import { Bills } from './screens/bills.js';
 import { Dashboard } from './screens/dashboard.js';
@@ -27,6 +29,7 @@ export const SECTIONS = [
   { path: '/properties', label: 'Properties' },
   { path: '/bills', label: 'Bills' },
   { path: '/invoices', label: 'Invoices' },
+  { path: '/ar-aging', label: 'Receivables aging' },
   { path: '/depreciation', label: 'Depreciation' },
   { path: '/loans', label: 'Loans' },
   { path: '/reconcile', label: 'Reconcile' },
@@ -48,6 +51,8 @@ export const ROUTES = [
   { pattern: '/bills/:id', section: '/bills', screen: Bill },
   { pattern: '/invoices', section: '/invoices', screen: Invoices },
   { pattern: '/invoices/:id', section: '/invoices', screen: Invoice },
+  { pattern: '/ar-aging', section: '/ar-aging', screen: ArAging },
+  { pattern: '/statements/:id', section: '/ar-aging', screen: CustomerStatement },
   { pattern: '/depreciation', section: '/depreciation', screen: Depreciation },
   { pattern: '/loans', section: '/loans', screen: Loans },
   { pattern: '/reconcile', section: '/reconcile', screen: Reconcile },

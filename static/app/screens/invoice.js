@@ -94,6 +94,7 @@ export function Invoice({ params }) {
     <${RecordPayment} invoice=${invoice} onChanged=${reload} />
     <${VoidInvoice} invoice=${invoice} onChanged=${reload} />
     ${invoice.status === 'draft' && html`<${DeleteDraft} invoice=${invoice} />`}
+    <button type="button" class="btn" onClick=${() => window.open(`/invoices/${invoice.id}/print`, '_blank')}>Print</button>
     <a class="btn" href=${href('/invoices')}>All invoices</a>`;
   return html`
     <${ScreenHeader} title=${title} actions=${actions} />

@@ -1,0 +1,72 @@
+// Accounts receivable aging: what each customer owes, aged into buckets from
+// an as-of date, with a bar chart of the buckets; a customer's row opens their
+// statement, and Print opens the printable report.
+import { useState } from 'preact/hooks';
+import { html } from '../html.js';
+import { dateFormat, formatDate, todayIso } from '../dates.js';
+import { formatMoney } from '../money.js';
+import { useStore } from '../store.js';
+import { href, navigate } from '../router.js';
+import { DateField } from '../components/date-input.js';
+import { Progress } from '../components/progress.js';
+import { ScreenHeader } from '../components/screen-header.js';
+import { isIso, useReport } from '../components/report-data.js';
+
+// One horizontal bar per bucket, scaled to the largest.
+export function BucketChart({ keys, labels, amounts }) {
+  const largest = Math.max(...keys.map((k) => Math.abs(amounts[k] || 0)), 0.01);
+  return html`
+    <figure class="card aging-chart" aria-label="Balances by age" style="margin:0 0 1rem">
+      <figcaption class="muted">Balances by age</figcaption>
+      ${keys.map((k) => html`
+        <div key=${k} style="display:grid;grid-template-columns:8rem 1fr 7rem;gap:0.5rem;align-items:center;margin:0.25rem 0">
+          <span>${labels[k]}</span>
+          <span style="background:#e5e7eb;border-radius:3px;height:0.9rem">
+            <span data-bar=${k} style=${`display:block;height:100%;border-radius:3px;background:${k === 'current' ? '#15803d' : '#b45309'};width:${(Math.abs(amounts[k] || 0) / largest) * 100}%`}></span>
+          </span>
+          <span class="num">${formatMoney(amounts[k] || 0)}</span>
+        </div>`)}
+    </figure>`;
+}
+
+export function ArAging({ query = {} }) {
+  const format = useStore(dateFormat);
+  const [asOf, setAsOf] = useState(query.as_of || todayIso());
+  const ready = isIso(asOf);
+  const { data, loading, error } = useReport('/api/reports/ar-aging', ready ? { as_of: asOf } : null);
+  const change = (value) => {
+    setAsOf(value);
+    if (isIso(value)) window.history.replaceState(null, '', href('/ar-aging', { as_of: value }));
+  };
+  const open = (row) => row.customer_id !== null && navigate(`/statements/${row.customer_id}`, { as_of: asOf });
+  const print = () => window.open(`/reports/ar-aging?as_of=${encodeURIComponent(asOf)}`, '_blank');
+  return html`
+    <${ScreenHeader} title="Receivables aging" actions=${html`<button type="button" class="btn" onClick=${print} disabled=${!ready}>Print</button>`} />
+    <div class="toolbar">
+      <${DateField} label="As of" value=${asOf} onChange=${change} error=${ready ? '' : `Enter a date such as ${format}.`} />
+    </div>
+    ${loading && ready && html`<${Progress} label="Aging the open invoices…" />`}
+    ${error && html`<p class="error" role="alert">${error}</p>`}
+    ${data && html`
+      <${BucketChart} keys=${data.buckets} labels=${data.labels} amounts=${data.totals} />
+      <section class="card">
+        <table class="data-table" aria-label="Aging by customer">
+          <caption class="sr-only">Open balances by customer as of ${formatDate(data.as_of)}</caption>
+          <thead><tr><th scope="col">Customer</th>${data.buckets.map((k) => html`<th scope="col" class="num" key=${k}>${data.labels[k]}</th>`)}<th scope="col" class="num">Total</th></tr></thead>
+          <tbody>
+            ${data.customers.length === 0 && html`<tr><td colspan=${data.buckets.length + 2} class="muted">No open invoices.</td></tr>`}
+            ${data.customers.map((row) => html`
+              <tr key=${row.customer_id ?? 'none'}>
+                <th scope="row">${row.customer_id === null ? row.customer_name
+                  : html`<a href=${href(`/statements/${row.customer_id}`, { as_of: asOf })} onClick=${(e) => { e.preventDefault(); open(row); }}>${row.customer_name}</a>`}</th>
+                ${data.buckets.map((k) => html`<td class="num" key=${k}>${formatMoney(row.buckets[k])}</td>`)}
+                <td class="num">${formatMoney(row.total)}</td>
+              </tr>`)}
+          </tbody>
+          <tfoot>
+            <tr class="total-row"><th scope="row">Total</th>${data.buckets.map((k) => html`<td class="num" key=${k} data-total=${k}>${formatMoney(data.totals[k])}</td>`)}
+              <td class="num" data-total="grand">${formatMoney(data.grand_total)}</td></tr>
+          </tfoot>
+        </table>
+      </section>`}`;
+}

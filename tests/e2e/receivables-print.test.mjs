@@ -1,0 +1,85 @@
+// Receivables on paper, in a real browser against the real server: the aging
+// screen as of a date, a customer's statement opened from it, and the printed
+// statement and invoice saved as PDF, whose text must hold the invoice
+// number, the customer and the amounts.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+import { evaluate, screenshot, withQuilbyAndBrowser } from './harness.mjs';
+import { createCompany, openScreen } from './new-company.mjs';
+
+const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const OUT = process.env.QUILBY_SCREENSHOT_DIR || join(REPO, 'build', 'screenshots');
+
+// The printable page the Print button opens, saved as PDF and read back as text.
+async function printedText(page, button, name) {
+  const [sheet] = await Promise.all([page.context().waitForEvent('page'), button.click()]);
+  await sheet.waitForLoadState('domcontentloaded');
+  await sheet.emulateMedia({ media: 'print' });
+  await sheet.getByRole('button', { name: 'Print' }).waitFor({ state: 'hidden' });
+  mkdirSync(OUT, { recursive: true });
+  const file = join(OUT, `${name}.pdf`);
+  await sheet.pdf({ path: file, format: 'A4', printBackground: true });
+  await sheet.close();
+  return execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' });
+}
+
+describe('receivables aging, statements and printed invoices', () => {
+  let server;
+  let browser;
+  let page;
+  withQuilbyAndBrowser((started) => ({ server, browser, page } = started));
+
+  test('the aging opens a statement, and the statement and the invoice print to PDF', async () => {
+    await createCompany(page, server, 'Harbor Lets');
+    const made = await evaluate(page, async () => {
+      const send = async (method, path, body) => {
+        const res = await fetch(path, { method, headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+        const answer = await res.json();
+        if (!res.ok) throw new Error(`${path}: ${JSON.stringify(answer)}`);
+        return answer;
+      };
+      await send('PUT', '/api/company/profile', { address1: '12 Quay Road', city: 'Portland', state: 'ME', zip: '04101' });
+      const accounts = await (await fetch('/api/accounts')).json();
+      const code = (c) => accounts.find((a) => a.code === c).id;
+      const customer = await send('POST', '/api/payees', { name: 'Wren Tenant', role: 'customer', addr1: '3 Birch Lane', city: 'Bangor', state: 'ME' });
+      const invoice = async (number, due, rate) => {
+        const { id } = await send('POST', '/api/invoices', {
+          customer_id: customer.id, invoice_number: number, invoice_date: due, due_date: due,
+          lines: [{ description: 'March rent', qty: 1, rate, income_account_id: code('4000') }],
+        });
+        await send('POST', `/api/invoices/${id}/finalize`, {});
+        return id;
+      };
+      const rent = await invoice('HL-204', '2026-01-15', 1234.56);
+      await send('POST', `/api/invoices/${rent}/payments`, { paid_date: '2026-02-01', amount: 234.56, bank_account_id: code('1000') });
+      await invoice('HL-205', '2026-03-31', 80);
+      return { rent };
+    });
+
+    await openScreen(page, '#/ar-aging?as_of=2026-03-31', 'Receivables aging');
+    const row = page.getByRole('row', { name: /Wren Tenant/ });
+    assert.deepEqual(await row.getByRole('cell').allInnerTexts(), ['80.00', '0.00', '0.00', '1,000.00', '0.00', '1,080.00']);
+    assert.equal(await page.locator('[data-total="grand"]').innerText(), '1,080.00');
+    await page.locator('[data-bar="d61_90"]').waitFor();
+    await screenshot(page, 'receivables-aging');
+
+    await row.getByRole('link', { name: 'Wren Tenant' }).click();
+    await page.getByRole('heading', { level: 1, name: 'Statement — Wren Tenant' }).waitFor();
+    await page.locator('[data-figure="due"]', { hasText: '1,080.00' }).waitFor();
+    const statement = await printedText(page, page.getByRole('button', { name: 'Print' }), 'receivables-statement');
+    for (const shown of ['Harbor Lets', '12 Quay Road', 'Wren Tenant', '3 Birch Lane', 'Bangor, ME', 'HL-204', 'HL-205', '1,080.00', '2026-03-31']) {
+      assert.ok(statement.includes(shown), `the statement PDF shows ${shown}:\n${statement}`);
+    }
+
+    await openScreen(page, `#/invoices/${made.rent}`, 'Invoice HL-204 — Wren Tenant');
+    const invoice = await printedText(page, page.getByRole('button', { name: 'Print' }), 'receivables-invoice');
+    for (const shown of ['Invoice HL-204', 'Wren Tenant', 'March rent', '1,234.56', '234.56', '1,000.00', 'Harbor Lets']) {
+      assert.ok(invoice.includes(shown), `the invoice PDF shows ${shown}:\n${invoice}`);
+    }
+    assert.deepEqual({ console: browser.problems.console, page: browser.problems.page }, { console: [], page: [] });
+  });
+});
