@@ -1,7 +1,8 @@
 // Bills in a real browser against the real server: a bill with two expense
 // lines is entered with the keyboard (its vendor added on the spot),
-// approved, seen in payables on the balance sheet, paid in two parts, and
-// its remittance advice printed to PDF and read back.
+// approved, seen in payables on the balance sheet, paid in two parts, its
+// remittance advice printed to PDF and read back, and finally its payments
+// removed and the bill voided.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
@@ -122,6 +123,24 @@ describe('bills, from entry to the remittance advice', () => {
       ['200.00', '125.00', '75.00', '0.00']);
     assert.ok(!text.stdout.includes('Print'), 'the print button stays off paper');
     assert.ok(!/Attn|··/.test(text.stdout), `blank contact details leave no trace:\n${text.stdout}`);
+    assert.deepEqual({ console: browser.problems.console, page: browser.problems.page }, { console: [], page: [] });
+  });
+
+  test('removing the payments reopens the bill, which can then be voided', async () => {
+    for (const [amount, balance] of [['125.00', '125.00'], ['75.00', '200.00']]) {
+      await page.getByRole('button', { name: new RegExp(`^Remove the payment of ${amount}`) }).click();
+      const confirm = page.getByRole('dialog', { name: 'Remove this payment?' });
+      await confirm.getByRole('button', { name: 'Remove payment' }).click();
+      await confirm.waitFor({ state: 'detached' });
+      await figure('Balance').filter({ hasText: balance }).waitFor();
+    }
+    await page.getByRole('button', { name: 'Void' }).click();
+    const confirm = page.getByRole('dialog', { name: 'Void this bill?' });
+    await confirm.getByRole('button', { name: 'Void bill' }).click();
+    await confirm.waitFor({ state: 'detached' });
+    await page.locator('.badge', { hasText: 'Void' }).waitFor();
+    await figure('Balance').filter({ hasText: '0.00' }).waitFor();
+    assert.equal(await page.getByRole('button', { name: 'Pay bill' }).count(), 0, 'a void bill takes no payment');
     assert.deepEqual({ console: browser.problems.console, page: browser.problems.page }, { console: [], page: [] });
   });
 });

@@ -6,13 +6,13 @@ import { useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
 import { useAccounts } from '../accounts.js';
-import { formatDate, todayIso } from '../dates.js';
-import { formatMoney } from '../money.js';
+import { todayIso } from '../dates.js';
 import { notify } from '../notices.js';
 import { ConfirmDialog } from '../components/confirm-dialog.js';
 import { DateField } from '../components/date-input.js';
 import { Modal } from '../components/modal.js';
 import { PaymentForm, bankFirst } from '../components/payment-form.js';
+import { PaymentsTable } from '../components/payments-table.js';
 
 function recorded(answer) {
   notify(answer.status === 'paid' ? 'Payment recorded: the bill is paid.' : 'Payment recorded.', 'info');
@@ -51,32 +51,8 @@ export function VoidBill({ bill, onChanged }) {
 }
 
 export function BillPayments({ bill, onChanged }) {
-  const [removing, setRemoving] = useState(null);
-  async function remove() {
-    await api.del(`/api/bills/${bill.id}/payments/${removing.id}`, { silent: true });
-    notify('Payment removed.', 'info');
-    setRemoving(null);
-    onChanged();
-  }
-  if (bill.payments.length === 0) return html`<p class="muted">No payments yet.</p>`;
-  return html`
-    <table class="data-table">
-      <caption class="sr-only">Payments</caption>
-      <thead><tr><th>Paid</th><th class="num">Amount</th><th><span class="sr-only">Actions</span></th></tr></thead>
-      <tbody>
-        ${bill.payments.map((p) => html`
-          <tr key=${p.id}>
-            <td>${formatDate(p.paid_date)}</td>
-            <td class="num">${formatMoney(p.amount)}</td>
-            <td class="toolbar-actions">
-              <a class="btn btn-small" href=${`/bills/${bill.id}/remittance/${p.id}`} target="_blank" rel="noopener">Print remittance</a>
-              <button type="button" class="btn btn-small btn-danger-quiet" onClick=${() => setRemoving(p)}>Remove</button>
-            </td>
-          </tr>`)}
-      </tbody>
-    </table>
-    <${ConfirmDialog} open=${removing !== null} title="Remove this payment?" confirmLabel="Remove payment" danger
-                      working="Removing…" onConfirm=${remove} onClose=${() => setRemoving(null)}>
-      <p>${removing && `The payment of ${formatMoney(removing.amount)} on ${formatDate(removing.paid_date)} and its ledger entry are deleted.`}</p>
-    <//>`;
+  const remittance = (p) => html`
+    <a class="btn btn-small" href=${`/bills/${bill.id}/remittance/${p.id}`} target="_blank" rel="noopener">Print remittance</a>`;
+  return html`<${PaymentsTable} payments=${bill.payments} path=${`/api/bills/${bill.id}`} onChanged=${onChanged}
+                                actions=${remittance} removedNote="The bill owes that much again." />`;
 }
