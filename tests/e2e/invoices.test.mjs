@@ -5,7 +5,7 @@
 // the invoice and back, and a payment removed again.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { evaluate, screenshot, withQuilbyAndBrowser } from './harness.mjs';
+import { screenshot, withQuilbyAndBrowser } from './harness.mjs';
 import { createCompany, openScreen } from './new-company.mjs';
 
 describe('invoices, from a keyboard-typed draft to the money in the bank', () => {
@@ -111,13 +111,13 @@ describe('invoices, from a keyboard-typed draft to the money in the bank', () =>
     assert.equal(await payments.count(), 2);
     await screenshot(page, 'invoice-paid');
 
-    const checking = await evaluate(page, async () => (await (await fetch('/api/accounts')).json()).find((a) => a.code === '1000').id);
-    await openScreen(page, `#/register/${checking}`, /Checking Account/);
-    const register = page.getByRole('table', { name: /^Register of/ });
-    const received = register.getByRole('row').filter({ hasText: 'Payment — Invoice INV-1001' });
+    const checking = await page.evaluate(async () => (await (await fetch('/api/accounts')).json()).find((a) => a.code === '1000').id);
+    await openScreen(page, `#/journal?account=${checking}`, /^Register: .*Checking Account/);
+    const register = page.getByRole('table', { name: /^Register, newest first/ });
+    const received = register.locator('tbody tr').filter({ hasText: 'Payment — Invoice INV-1001' });
     await received.nth(1).waitFor();
     assert.equal(await received.count(), 2);
-    assert.match(await received.nth(1).innerText(), /150\.01[\s\S]*250\.01/);
+    assert.match(await received.first().innerText(), /150\.01[\s\S]*250\.01/, 'the newest payment brings the balance to the total');
 
     // From the invoice to its entries in the journal, and from an entry back to its invoice.
     await openScreen(page, '#/invoices', 'Invoices');
