@@ -37,7 +37,8 @@ std::vector<std::string> address_block(const AddressParts& parts) {
 }
 
 Json letterhead(SQLite::Database& db) {
-  const Json profile = read_profile(db);
+  Json profile = read_profile(db);
+  profile.erase("smtp_password");  // page values are no place for a secret
   std::string name = trimmed_part(text_of(profile, "company_name"));
   if (name.empty()) name = trimmed_part(text_of(get_active_company(), "name"));
   if (name.empty()) name = "Quilby";
