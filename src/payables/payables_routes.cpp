@@ -89,18 +89,18 @@ Answer print_remittance(Request& request) {
 }  // namespace
 
 void register_payables_routes(Router& r) {
-  r.get("/api/vendors",                  "get_vendors",   get_vendors);
-  r.get("/api/bills",                    "list_bills",    list_bills_answer);
-  r.get("/api/bills/summary",            "bills_summary", bills_summary_answer);
-  r.get("/api/bills/<int:id>",           "get_bill",      get_bill);
-  r.post("/api/bills",                   "create_bill",   create_bill_answer);
-  r.put("/api/bills/<int:id>",           "update_bill",   update_bill_answer);
-  r.del("/api/bills/<int:id>",           "delete_bill",   delete_bill_answer);
-  r.post("/api/bills/<int:id>/post",     "post_bill",     post_bill);
-  r.post("/api/bills/<int:id>/payments", "pay_bill",      pay_bill_answer);
+  r.get("/api/vendors",                           "get_vendors",         get_vendors);
+  r.get("/api/bills",                             "list_bills",          list_bills_answer);
+  r.get("/api/bills/summary",                     "bills_summary",       bills_summary_answer);
+  r.get("/api/bills/<int:id>",                    "get_bill",            get_bill);
+  r.post("/api/bills",                            "create_bill",         create_bill_answer);
+  r.put("/api/bills/<int:id>",                    "update_bill",         update_bill_answer);
+  r.del("/api/bills/<int:id>",                    "delete_bill",         delete_bill_answer);
+  r.post("/api/bills/<int:id>/post",              "post_bill",           post_bill);
+  r.post("/api/bills/<int:id>/payments",          "pay_bill",            pay_bill_answer);
   r.del("/api/bills/<int:id>/payments/<int:pid>", "delete_bill_payment", delete_bill_payment_answer);
-  r.post("/api/bills/<int:id>/void",     "void_bill",     void_bill_answer);
-  r.get("/bills/<int:id>/remittance/<int:pid>", "print_remittance", print_remittance);
+  r.post("/api/bills/<int:id>/void",              "void_bill",           void_bill_answer);
+  r.get("/bills/<int:id>/remittance/<int:pid>",   "print_remittance",    print_remittance);
 }
 
 }  // namespace quilby

@@ -106,6 +106,28 @@ TEST_F(BillPaymentApiTest, VoidPostsTheReversingEntryAndClearsPayables) {
   EXPECT_EQ(entry(today.json()["txn_id"])["date"], today_iso()) << "an unreadable void date means today";
 }
 
+TEST_F(BillPaymentApiTest, LedgerEntriesNameTheBillThatOwnsThem) {
+  const std::int64_t id = open_bill("K-1");
+  const std::int64_t approval = detail(id)["txn_id"];
+  const std::int64_t payment = pay(id, 50).json()["txn_id"];
+  const std::int64_t other = create(bill("2026-03-01", {{"6010", 5}}));
+  approve(other);
+  const std::int64_t reversal = client->post(path(other) + "/void").json()["txn_id"];
+  auto link = [](std::int64_t txn_id) {
+    return client->get("/api/transactions/" + std::to_string(txn_id) + "/invoice-link").json();
+  };
+  EXPECT_EQ(link(approval),
+            Json({{"linked", true}, {"kind", "bill"}, {"bill_id", id}, {"bill_number", "K-1"}, {"status", "open"}}));
+  EXPECT_EQ(link(payment), Json({{"linked", true},
+                                 {"kind", "bill_payment"},
+                                 {"bill_id", id},
+                                 {"bill_number", "K-1"},
+                                 {"status", "open"}}));
+  EXPECT_EQ(link(reversal)["kind"], "bill_void");
+  EXPECT_EQ(link(reversal)["bill_number"], "");
+  EXPECT_EQ(link(reversal)["status"], "void");
+}
+
 TEST_F(BillPaymentApiTest, RefusalsChangeNothing) {
   const std::int64_t open = open_bill("R-1");
   const std::int64_t draft = create(bill("2026-03-01", {{"6010", 50}}));
