@@ -9,7 +9,18 @@ namespace {
 class BillApiTest : public PayablesSuite<BillApiTest> {
  protected:
   static void SetUpTestSuite() { open_books("Bills"); }
-  void TearDown() override { client->post("/api/book-close", {{"closed_through", ""}}); }
+  void TearDown() override {
+    client->post("/api/book-close", {{"closed_through", ""}});
+    require_segment(0);
+  }
+
+  static void require_segment(int on) {
+    get_db([&](SQLite::Database& db) {
+      SQLite::Statement update(db, "UPDATE company_profile SET segment_required = ?");
+      update.bind(1, on);
+      update.exec();
+    });
+  }
 
   static std::size_t bill_count() { return client->get("/api/bills?limit=1000").json().size(); }
 };
@@ -178,6 +189,22 @@ TEST_F(BillApiTest, ApprovalRefusesAZeroTotal) {
   const Reply reply = client->post(path(id) + "/post");
   EXPECT_EQ(reply.status, 400);
   EXPECT_EQ(reply.json().value("error", ""), "A bill must total more than zero before it can be approved.");
+}
+
+TEST_F(BillApiTest, ARequiredSegmentIsAskedOfDraftsAndOfTheirApproval) {
+  const std::int64_t untagged = create(bill("2026-04-12", {{"6010", 20}}));
+  require_segment(1);
+  Reply reply = client->post("/api/bills", bill("2026-04-12", {{"6010", 20}}));
+  EXPECT_EQ(reply.status, 400);
+  EXPECT_EQ(reply.json().value("error", ""), "A Segment is required for this company. Choose one before saving.");
+  reply = client->post(path(untagged) + "/post");
+  EXPECT_EQ(reply.status, 400);
+  EXPECT_EQ(reply.json().value("error", ""),
+            "This company requires a Segment on every entry. Edit this draft and choose one before approving it.");
+  Json tagged = bill("2026-04-12", {{"6010", 20}});
+  tagged["property_tag"] = "Oak Street";
+  EXPECT_NE(approve(create(tagged)), 0);
+  EXPECT_EQ(detail(untagged)["status"], "draft");
 }
 
 TEST_F(BillApiTest, ApprovalIntoClosedBooksLeavesADraftAndNoEntry) {
