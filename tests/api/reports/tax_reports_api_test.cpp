@@ -3,11 +3,8 @@
 #include <map>
 #include <string>
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include "open_company_suite.h"
 #include "test_app.h"
-#include "vault/get_db.h"
 
 namespace quilby::test {
 namespace {
@@ -70,22 +67,19 @@ class TaxReportsApiTest : public OpenCompanySuite<TaxReportsApiTest> {
     }
   }
 
-  // The bill's rows and the entries its approval and payments post, written as
-  // the payables routes write them.
   static void make_bill() {
-    const std::int64_t posting = entry("2025-02-01", "Oak", {{"6020", 300, 0}, {"6500", 150, 0}, {"2000", 0, 450}});
-    const std::int64_t first = entry("2025-03-01", "Oak", {{"2000", 200, 0}, {"1000", 0, 200}});
-    const std::int64_t second = entry("2026-01-10", "Oak", {{"2000", 250, 0}, {"1000", 0, 250}});
-    get_db([&](SQLite::Database& db) {
-      db.exec("INSERT INTO bills (bill_date, due_date, status, property_tag, total_cents, amount_paid_cents, txn_id) "
-              "VALUES ('2025-02-01', '2025-03-03', 'paid', 'Oak', 45000, 45000, " + std::to_string(posting) + ")");
-      const std::string bill = std::to_string(db.getLastInsertRowid());
-      db.exec("INSERT INTO bill_lines (bill_id, amount_cents, expense_account_id, segment) VALUES (" + bill + ", 30000, " +
-              std::to_string(id_of("6020")) + ", 'Maple'), (" + bill + ", 15000, " + std::to_string(id_of("6500")) + ", '')");
-      db.exec("INSERT INTO bill_payments (bill_id, txn_id, amount_cents, paid_date) VALUES (" + bill + ", " +
-              std::to_string(first) + ", 20000, '2025-03-01'), (" + bill + ", " + std::to_string(second) +
-              ", 25000, '2026-01-10')");
-    });
+    const Reply vendor = client->post("/api/payees", {{"name", "Insurer"}, {"role", "vendor"}});
+    const Json body = {{"vendor_id", vendor.json()["id"]}, {"bill_date", "2025-02-01"}, {"property_tag", "Oak"},
+                       {"lines", Json::array({{{"description", "Cover"}, {"expense_account_id", id_of("6020")}, {"amount", 300}},
+                                              {{"description", "Dues"}, {"expense_account_id", id_of("6500")}, {"amount", 150}}})}};
+    const Reply created = client->post("/api/bills", body);
+    ASSERT_EQ(created.status, 200) << created.body;
+    const std::string path = "/api/bills/" + std::to_string(created.json()["id"].get<std::int64_t>());
+    ASSERT_EQ(client->post(path + "/post").status, 200);
+    for (const auto& [date, amount] : {std::pair{"2025-03-01", 200}, std::pair{"2026-01-10", 250}}) {
+      const Reply paid = client->post(path + "/payments", {{"paid_date", date}, {"amount", amount}, {"bank_account_id", id_of("1000")}});
+      ASSERT_EQ(paid.status, 200) << paid.body;
+    }
   }
 
   static void make_depreciation_and_loan() {
