@@ -3,9 +3,13 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <set>
+#include <string>
+#include <tuple>
 #include <vector>
 
+#include "books/schema.h"
 #include "reports/cash_basis.h"
+#include "reports/form_8825.h"
 #include "reports/tax_columns.h"
 
 namespace quilby {
@@ -62,6 +66,70 @@ TEST(TaxColumns, PeriodDefaultsAndBasis) {
     EXPECT_EQ(period.basis, c.want_basis);
     EXPECT_EQ(period.year, c.want_year ? c.want_year : defaults.year);
   }
+}
+
+TEST(Form8825Lines, WageWordsComeFirstThenTheScheduleELine) {
+  struct Case {
+    const char* name;
+    const char* stored;
+    std::string_view line;
+  };
+  const Case cases[] = {
+      {"Salaries", "repairs", "13"},      {"Payroll Taxes", "", "13"},      {"Mortgage Interest", "", "8"},
+      {"Loan interest", "", "8"},         {"HOA dues", "", "17"},           {"Lawn care", "insurance", "7"},
+      {"Property management", "", "17"},  {"Depreciation", "", "14"},       {"Lawn care", "stale", "5"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(form_8825_line_for(c.name, c.stored), c.line) << c.name;
+}
+
+// A voided invoice of 300.00 (200.00 rent, 100.00 fees) dated 2025-01-01 and
+// voided 2025-01-31, with 100.00 paid on it on 2025-01-31, and an untagged
+// 50.00 repair on 2025-01-01; the accounts are those init_db seeds.
+class CashBasisRows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    init_db(db);
+    db.exec("INSERT INTO transactions (id, date, description, property_tag) VALUES "
+            "(1, '2025-01-01', 'Invoice', 'Maple'), (2, '2025-01-31', 'Void', 'Maple'), "
+            "(3, '2025-01-31', 'Payment', 'Maple'), (4, '2025-01-01', 'Repair', NULL)");
+    db.exec("INSERT INTO transaction_lines (transaction_id, account_id, debit, credit) VALUES "
+            "(1, " + id("1100") + ", 30000, 0), (1, " + id("4000") + ", 0, 20000), (1, " + id("4100") + ", 0, 10000), "
+            "(2, " + id("4000") + ", 20000, 0), (2, " + id("4100") + ", 10000, 0), (2, " + id("1100") + ", 0, 30000), "
+            "(3, " + id("1000") + ", 10000, 0), (3, " + id("1100") + ", 0, 10000), "
+            "(4, " + id("6900") + ", 5000, 0), (4, " + id("1000") + ", 0, 5000)");
+    db.exec("INSERT INTO invoices (id, invoice_number, invoice_date, due_date, status, property_tag, txn_id, void_txn_id) "
+            "VALUES (1, 'INV-1', '2025-01-01', '2025-01-31', 'void', 'Maple', 1, 2)");
+    db.exec("INSERT INTO invoice_lines (invoice_id, amount_cents, income_account_id, segment) VALUES "
+            "(1, 20000, " + id("4000") + ", 'Oak'), (1, 10000, " + id("4100") + ", '')");
+    db.exec("INSERT INTO invoice_payments (invoice_id, txn_id, amount_cents, paid_date) VALUES (1, 3, 10000, '2025-01-31')");
+  }
+
+  std::string id(const std::string& code) {
+    SQLite::Statement query(db, "SELECT id FROM accounts WHERE code = ?");
+    query.bind(1, code);
+    query.executeStep();
+    return query.getColumn(0).getString();
+  }
+
+  // (code, tag, dr, cr) of every row, ordered.
+  std::set<std::tuple<std::string, std::string, Cents, Cents>> rows(const std::string& start, const std::string& end,
+                                                                    std::string_view basis) {
+    std::set<std::tuple<std::string, std::string, Cents, Cents>> out;
+    for (const IncomeExpenseRow& r : income_expense_rows(db, start, end, basis)) out.emplace(r.code, r.prop_tag, r.dr, r.cr);
+    return out;
+  }
+
+  SQLite::Database db{":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE};
+};
+
+TEST_F(CashBasisRows, AVoidedInvoiceLeavesOnlyItsPaymentOnTheCashBasis) {
+  using Rows = std::set<std::tuple<std::string, std::string, Cents, Cents>>;
+  // the payment goes to the invoice's tag, not the lines' segments; the ends are inclusive
+  EXPECT_EQ(rows("2025-01-01", "2025-01-31", CASH),
+            (Rows{{"4000", "Maple", 0, 6667}, {"4100", "Maple", 0, 3333}, {"6900", "", 5000, 0}}));
+  EXPECT_EQ(rows("2025-01-01", "2025-01-31", "Cash"),  // any other spelling is accrual
+            (Rows{{"4000", "Maple", 20000, 20000}, {"4100", "Maple", 10000, 10000}, {"6900", "", 5000, 0}}));
+  EXPECT_EQ(rows("2025-01-02", "2025-01-30", CASH), Rows{});
 }
 
 }  // namespace
