@@ -22,7 +22,10 @@ std::string text_of(const Json& body, const char* key) {
 
 // `missing` when blank; `invalid` with {value} filled in when not a date.
 std::string date_of(const Json& body, const char* key, const std::string& missing, const std::string& invalid_head) {
-  const std::string text = trimmed(text_of(body, key));
+  // Any other value is written out, so it is refused as a date, not as text.
+  auto it = body.find(key);
+  const bool text_or_none = it == body.end() || it->is_null() || it->is_string();
+  const std::string text = trimmed(text_or_none ? text_of(body, key) : it->dump());
   if (text.empty()) throw bad_request(missing);
   auto date = parse_iso_date(text);
   if (!date) throw bad_request(invalid_head + text + "' — expected YYYY-MM-DD.");

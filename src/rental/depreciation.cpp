@@ -81,7 +81,9 @@ std::vector<YearAmount> yearly_amounts(Cents cost_cents, Cents land_cents, std::
   Cents previous_target = 0;
   for (const auto& [year, fraction] : fractions) {
     so_far += fraction;
-    const Cents target = std::min(basis, static_cast<Cents>(round_half_even(per_year * so_far)));
+    // A life of a few hundredths of a cent per year makes P infinite; the cap comes before the cast.
+    const double wanted = round_half_even(per_year * so_far);
+    const Cents target = wanted < static_cast<double>(basis) ? static_cast<Cents>(wanted) : basis;
     if (target != previous_target) schedule.emplace_back(year, target - previous_target);
     previous_target = target;
   }

@@ -61,8 +61,9 @@ Answer post_year(Request& request) {
   const auto year = tax_year(value == body.end() ? std::nullopt : whole_number(*value));
   if (!year) throw bad_request("Which tax year?");
   std::optional<std::string> tag;
-  if (auto it = body.find("property_tag"); it != body.end() && it->is_string()) {
-    std::string text = trimmed(it->get_ref<const std::string&>());
+  if (auto it = body.find("property_tag"); it != body.end() && !it->is_null()) {
+    // Any other value is taken as its text: it names one property (likely none), never all of them.
+    std::string text = trimmed(it->is_string() ? it->get_ref<const std::string&>() : it->dump());
     if (!text.empty()) tag = std::move(text);
   }
 

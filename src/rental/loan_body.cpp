@@ -128,7 +128,7 @@ LoanInput read_loan_change(const Json& body) {
 
 LoanEventInput read_loan_event(const Json& body) {
   LoanEventInput event;
-  const std::string kind = text_of(body, "kind");
+  const std::string kind = date_text(body, "kind");  // a kind sent as a number is unknown, not empty
   event.kind = kind;
   std::transform(event.kind.begin(), event.kind.end(), event.kind.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -4,6 +4,18 @@ import { useEffect } from 'preact/hooks';
 import { api } from './api.js';
 import { createStore, useStore } from './store.js';
 
+export const ACCOUNT_TYPES = [
+  { value: 'asset', label: 'Asset', plural: 'Assets' },
+  { value: 'liability', label: 'Liability', plural: 'Liabilities' },
+  { value: 'equity', label: 'Equity', plural: 'Equity' },
+  { value: 'income', label: 'Income', plural: 'Income' },
+  { value: 'expense', label: 'Expense', plural: 'Expenses' },
+];
+
+// Bank and cash accounts, and card accounts (a liability named as a card):
+// the accounts whose registers the sidebar lists.
+export const hasRegister = (a) => !!a.is_bank || (a.type === 'liability' && /card/i.test(a.name));
+
 export const accounts = createStore({ list: [], loaded: false, error: '' });
 let pending = null;
 

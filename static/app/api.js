@@ -3,9 +3,31 @@
 // company picker when the books are locked) and turns a refusal into an
 // ApiError carrying the server's sentence, which is also shown in the
 // message area unless the caller shows it itself ({ silent: true }).
+//
+// A save never leaves the page: when the session went stale (the books were
+// locked, or another company opened, in another window) the request is
+// refused here with STALE_SESSION and the typing stays in its form, while
+// `staleSession` tells the layout to offer unlocking again in this tab.
+// Every change is announced to the other windows.
 import { notify } from './notices.js';
+import { announce, lockedElsewhere, staleSession } from './books-channel.js';
+import { hasUnsavedWork } from './unsaved.js';
 
 export const NOT_ANSWERING = 'Quilby is not answering. It may have been closed; start it again to go on.';
+
+export const STALE_SESSION = 'Nothing was saved: these books were locked, or another company was opened, in another window. What you typed is still here. Unlock the books again in this tab, then save again.';
+
+export { staleSession };
+
+// The company this page was opened on; a write refuses to reach another.
+let expectedCompany = null;
+export function expectCompany(id) {
+  expectedCompany = id || null;
+}
+
+// The heartbeat and the lock routes manage the session themselves.
+const QUIET_WRITES = ['/api/ping', '/api/closing', '/api/shutdown'];
+const isWrite = (method) => method !== 'GET' && method !== 'HEAD';
 
 export class ApiError extends Error {
   constructor(status, message, data = null) {
@@ -55,7 +77,33 @@ function sentenceOf(res, data) {
   return `The request failed (status ${res.status}).`;
 }
 
+function staleRefusal(silent) {
+  staleSession.set(true);
+  if (!silent) notify(STALE_SESSION);
+  return new ApiError(409, STALE_SESSION, { code: 'stale_session' });
+}
+
+// Before a write: is the session still this page's company?
+async function sameCompany() {
+  if (lockedElsewhere.get()) return false;
+  if (!expectedCompany) return true;
+  const res = await fetch('/api/company/info', { redirect: 'manual', credentials: 'same-origin', headers: { Accept: 'application/json' } });
+  if (!res.ok) return false;
+  const info = await readBody(res);
+  return !!info && info.id === expectedCompany;
+}
+
 export async function request(method, path, { body, query, silent = false, signal } = {}) {
+  const writing = isWrite(method) && !QUIET_WRITES.includes(path);
+  if (writing) {
+    let same = false;
+    try {
+      same = await sameCompany();
+    } catch {
+      same = true; // not answering: the request itself reports it
+    }
+    if (!same) throw staleRefusal(silent);
+  }
   const init = { method, redirect: 'manual', credentials: 'same-origin', headers: { Accept: 'application/json' }, signal };
   if (body !== undefined) {
     init.headers['Content-Type'] = 'application/json';
@@ -69,7 +117,10 @@ export async function request(method, path, { body, query, silent = false, signa
     if (!silent) notify(NOT_ANSWERING);
     throw new ApiError(0, NOT_ANSWERING);
   }
-  if (res.type === 'opaqueredirect' || (res.status >= 300 && res.status < 400)) return leaveFor('/select');
+  if (res.type === 'opaqueredirect' || (res.status >= 300 && res.status < 400)) {
+    if (writing || hasUnsavedWork()) throw staleRefusal(silent);
+    return leaveFor('/select');
+  }
   const data = await readBody(res);
   const target = data && typeof data === 'object' ? localPath(data.redirect) : null;
   if (target) return leaveFor(target);
@@ -78,6 +129,7 @@ export async function request(method, path, { body, query, silent = false, signa
     if (!silent) notify(error.message);
     throw error;
   }
+  if (writing) announce('changed');
   return data;
 }
 

@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { html } from './html.js';
 import { api } from './api.js';
+import { announce } from './books-channel.js';
 import { company } from './company.js';
 import { stopHeartbeat } from './heartbeat.js';
 import { Layout } from './layout.js';
@@ -39,6 +40,7 @@ export function App() {
   async function closeApp() {
     const answer = await api.post('/api/shutdown', {});
     if (answer && answer.shutdown) {
+      announce('locked');
       stopHeartbeat();
       setClosed(true);
     }
@@ -46,7 +48,7 @@ export function App() {
 
   if (closed) return html`<${Closed} />`;
   return html`
-    <${Layout} section=${section} companyName=${name} onCloseApp=${closeApp}>
+    <${Layout} section=${section} companyName=${name} onCloseApp=${closeApp} registerId=${section === '/register' ? params.id : null}>
       <${Screen} key=${route.path} params=${params} query=${route.query} />
     <//>`;
 }

@@ -39,11 +39,26 @@ function iso(y, m, d) {
   return validDate(y, m, d) ? `${pad(y, 4)}-${pad(m)}-${pad(d)}` : null;
 }
 
+// An ISO week date (the week holding 4 January is week 1, Monday its first day).
+function weekDate(year, week, day) {
+  const jan4 = new Date(Date.UTC(year, 0, 4));
+  const monday = new Date(jan4);
+  monday.setUTCDate(4 - ((jan4.getUTCDay() + 6) % 7) + (week - 1) * 7 + (day - 1));
+  const weeks = new Date(Date.UTC(year, 11, 28)); // always in the year's last week
+  const last = Math.round((weeks - new Date(Date.UTC(year, 0, 4 - ((jan4.getUTCDay() + 6) % 7)))) / (7 * 86400000)) + 1;
+  if (week < 1 || week > last) return null;
+  return monday.toISOString().slice(0, 10);
+}
+
 // Typed text → ISO text when it is a date in the company's format (slashes,
-// dashes or dots between the numbers, a four-digit year), else the trimmed
-// text unchanged: ISO and the other forms the server knows pass through.
+// dashes or dots between the numbers, a four-digit year) or in the ISO basic
+// or week form, else the trimmed text unchanged (ISO passes through).
 export function parseDateInput(input, format = dateFormat.get()) {
   const text = String(input ?? '').trim();
+  const basic = text.match(/^(\d{4})(\d{2})(\d{2})$/);
+  if (basic) return iso(Number(basic[1]), Number(basic[2]), Number(basic[3])) || text;
+  const week = text.match(/^(\d{4})-?W(\d{2})-?([1-7])$/);
+  if (week) return weekDate(Number(week[1]), Number(week[2]), Number(week[3])) || text;
   const numeric = text.match(/^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})$/);
   if (numeric && (format === 'MM/DD/YYYY' || format === 'DD/MM/YYYY')) {
     const [a, b, y] = numeric.slice(1).map(Number);
@@ -62,3 +77,33 @@ export function parseDateInput(input, format = dateFormat.get()) {
 export function todayIso(now = new Date()) {
   return `${pad(now.getFullYear(), 4)}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
 }
+
+// A real calendar date written YYYY-MM-DD.
+export function isIsoDate(value) {
+  const parts = String(value ?? '').match(/^(\d{4})-(\d{2})-(\d{2})$/);
+  return !!parts && validDate(Number(parts[1]), Number(parts[2]), Number(parts[3]));
+}
+
+// Why a date field's value cannot be sent, '' when it can (an empty value
+// is for the caller to refuse when the date is required).
+export function dateProblem(value, format = dateFormat.get()) {
+  const text = String(value ?? '').trim();
+  if (text === '' || isIsoDate(text)) return '';
+  return `Enter the date as ${format} (this company's date format), for example ${formatDate(todayIso(), format)}.`;
+}
+
+// The 6 weeks (Monday first) around a month, as ISO dates of its days,
+// with null for the days of the months around it.
+export function monthGrid(year, month) {
+  const first = new Date(Date.UTC(year, month - 1, 1));
+  const lead = (first.getUTCDay() + 6) % 7;
+  const days = new Date(Date.UTC(year, month, 0)).getUTCDate();
+  const cells = [];
+  for (let i = 0; i < 42; i++) {
+    const day = i - lead + 1;
+    cells.push(day >= 1 && day <= days ? `${pad(year, 4)}-${pad(month)}-${pad(day)}` : null);
+  }
+  return cells;
+}
+
+export const MONTH_NAMES = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August', 'September', 'October', 'November', 'December'];

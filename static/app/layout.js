@@ -1,12 +1,17 @@
-// The frame around every screen: the sidebar of subsystems, the update
-// banner, the message area and the screen itself.
+// The frame around every screen: the sidebar of subsystems with the
+// registers of the bank and card accounts, the banners, the message area
+// and the screen itself.
 import { useState } from 'preact/hooks';
 import { html } from './html.js';
+import { hasRegister, useAccounts } from './accounts.js';
+import { announce } from './books-channel.js';
 import { href } from './router.js';
 import { SECTIONS } from './subsystems.js';
 import { Modal } from './components/modal.js';
 import { Notices } from './notices.js';
 import { UpdateBanner } from './components/update-banner.js';
+import { StaleBanner } from './components/unlock-again.js';
+import { mayLeave } from './unsaved.js';
 
 function skipToContent(event) {
   event.preventDefault(); // the hash belongs to the router
@@ -41,7 +46,23 @@ function CloseDialog({ open, onCancel, onConfirm }) {
     <//>`;
 }
 
-export function Layout({ section, companyName, onCloseApp, children }) {
+// One click from anywhere to the register of each bank and card account.
+function RegisterLinks({ current }) {
+  const { list } = useAccounts();
+  const registers = list.filter(hasRegister);
+  if (registers.length === 0) return null;
+  return html`
+    <h2 class="nav-heading" id="nav-registers">Registers</h2>
+    <ul class="nav-list nav-sub" aria-labelledby="nav-registers">
+      ${registers.map((a) => html`
+        <li key=${a.id}>
+          <a href=${href(`/register/${a.id}`)} aria-current=${String(a.id) === String(current) ? 'page' : undefined}
+             title=${`${a.code} · ${a.name}`}>${a.name}</a>
+        </li>`)}
+    </ul>`;
+}
+
+export function Layout({ section, companyName, onCloseApp, registerId = null, children }) {
   const [asking, setAsking] = useState(false);
   return html`
     <a class="skip-link" href="#main" onClick=${skipToContent}>Skip to content</a>
@@ -59,14 +80,16 @@ export function Layout({ section, companyName, onCloseApp, children }) {
             </li>`)}
           <li><a href="/help/" target="_blank" rel="noopener">Help</a></li>
         </ul>
+        <${RegisterLinks} current=${registerId} />
         <div class="sidebar-foot">
-          <form method="post" action="/lock">
+          <form method="post" action="/lock" onSubmit=${(e) => (mayLeave() ? announce('locked') : e.preventDefault())}>
             <button type="submit" class="btn btn-quiet">Lock and switch company</button>
           </form>
           <button type="button" class="btn sidebar-close" onClick=${() => setAsking(true)}>Close Quilby</button>
         </div>
       </nav>
       <div class="content">
+        <${StaleBanner} />
         <${UpdateBanner} />
         <${Notices} />
         <main id="main" tabindex="-1">${children}</main>

@@ -34,6 +34,12 @@ export function parseMoney(input) {
   return centsToText(negative ? -cents : cents);
 }
 
+// Typed text with non-zero digits beyond the cents, which parseMoney rounds.
+export function beyondCents(input) {
+  const fraction = String(input ?? '').match(/\.(\d+)/);
+  return !!fraction && /[1-9]/.test(fraction[1].slice(2));
+}
+
 function centsToText(cents) {
   const negative = cents < 0n;
   const abs = negative ? -cents : cents;

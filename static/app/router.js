@@ -1,6 +1,7 @@
 // Hash routing: "#/accounts/12?tab=history" is the path "/accounts/12" with
 // its query. Screens are chosen by matching patterns such as "/accounts/:id".
 import { useEffect, useState } from 'preact/hooks';
+import { mayLeave } from './unsaved.js';
 
 export function parseHash(hash) {
   const raw = String(hash || '').replace(/^#/, '');
@@ -34,7 +35,17 @@ export function navigate(path, query) {
 export function useRoute() {
   const [route, setRoute] = useState(() => parseHash(window.location.hash));
   useEffect(() => {
-    const update = () => setRoute(parseHash(window.location.hash));
+    let shown = parseHash(window.location.hash);
+    const update = () => {
+      const next = parseHash(window.location.hash);
+      // another screen with typed work still open: ask, and stay if told to
+      if (next.path !== shown.path && !mayLeave()) {
+        window.history.replaceState(null, '', href(shown.path, shown.query));
+        return;
+      }
+      shown = next;
+      setRoute(next);
+    };
     window.addEventListener('hashchange', update);
     return () => window.removeEventListener('hashchange', update);
   }, []);

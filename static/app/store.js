@@ -26,3 +26,25 @@ export function useStore(store) {
   }, [store]);
   return value;
 }
+
+// A list the server keeps, loaded once on first use and shared: `store`
+// holds { list, loaded }, `reload()` fetches it again, `useList()` gives it
+// to a component. `load` is the fetch (a promise of the array).
+export function createListStore(load) {
+  const store = createStore({ list: [], loaded: false });
+  let pending = null;
+  function reload() {
+    pending = load()
+      .then((list) => store.set({ list: Array.isArray(list) ? list : [], loaded: true }))
+      .catch(() => store.set({ ...store.get(), loaded: true }));
+    return pending;
+  }
+  function useList() {
+    const state = useStore(store);
+    useEffect(() => {
+      if (!pending) reload();
+    }, []);
+    return state;
+  }
+  return { store, reload, useList };
+}

@@ -5,6 +5,7 @@ import { ArAging } from './screens/ar-aging.js';
 import { CustomerStatement } from './screens/customer-statement.js';
 import { Bill } from './screens/bill.js';
 import { Bills } from './screens/bills.js';
+import { AccountRegister } from './screens/account-register.js';
 import { Dashboard } from './screens/dashboard.js';
 import { Deposits } from './screens/deposits.js';
 import { Depreciation } from './screens/depreciation.js';
@@ -45,6 +46,7 @@ export const ROUTES = [
   { pattern: '/dashboard', section: '/dashboard', screen: Dashboard },
   { pattern: '/journal', section: '/journal', screen: Journal },
   { pattern: '/accounts', section: '/accounts', screen: Accounts },
+  { pattern: '/register/:id', section: '/register', screen: AccountRegister },
   { pattern: '/payees', section: '/payees', screen: Payees },
   { pattern: '/properties', section: '/properties', screen: Properties },
   { pattern: '/bills', section: '/bills', screen: Bills },

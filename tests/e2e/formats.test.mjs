@@ -1,8 +1,8 @@
 // Money, dates and addresses as the browser application reads and shows them.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { formatMoney, parseMoney, sumMoney } from '../../static/app/money.js';
-import { formatDate, parseDateInput } from '../../static/app/dates.js';
+import { beyondCents, formatMoney, parseMoney, sumMoney } from '../../static/app/money.js';
+import { dateProblem, formatDate, parseDateInput } from '../../static/app/dates.js';
 import { matchPath, parseHash } from '../../static/app/router.js';
 
 function table(fn, cases) {
@@ -44,9 +44,17 @@ test('dates typed in the company format are read as ISO; anything else is sent a
     ['03.05.2026', 'DD/MM/YYYY', '2026-05-03'], ['Aug 5, 2026', 'Mon DD, YYYY', '2026-08-05'],
     ['august 05 2026', 'YYYY-MM-DD', '2026-08-05'], ['2/30/2026', 'MM/DD/YYYY', '2/30/2026'],
     ['3/5/2026', 'YYYY-MM-DD', '3/5/2026'], [' 2026-01-15 ', 'MM/DD/YYYY', '2026-01-15'],
-    ['20260115', 'MM/DD/YYYY', '20260115'], ['2026-W03-4', 'DD/MM/YYYY', '2026-W03-4'],
+    ['20260115', 'MM/DD/YYYY', '2026-01-15'], ['2026-W03-4', 'DD/MM/YYYY', '2026-01-15'], ['2026W534', 'YYYY-MM-DD', '2026-12-31'],
+    ['2020-W53-5', 'YYYY-MM-DD', '2021-01-01'], ['2021-W53-1', 'YYYY-MM-DD', '2021-W53-1'], ['20260230', 'YYYY-MM-DD', '20260230'],
   ];
   assert.deepEqual(cases.map(([v, f]) => [v, f, parseDateInput(v, f)]), cases);
+});
+
+test('a date that cannot be sent names the company format; amounts beyond the cents are caught', () => {
+  const dates = [['2026-01-15', ''], ['', ''], ['2026-13-45', 'MM/DD/YYYY'], ['soon', 'MM/DD/YYYY']];
+  assert.deepEqual(dates.map(([v]) => [v, dateProblem(v, 'MM/DD/YYYY') ? 'MM/DD/YYYY' : '']), dates);
+  assert.match(dateProblem('soon', 'DD/MM/YYYY'), /^Enter the date as DD\/MM\/YYYY \(this company's date format\), for example \d{2}\/\d{2}\/\d{4}\.$/);
+  table(beyondCents, [['1.005', true], ['1.50', false], ['1.500', false], ['12', false], ['(1.001)', true], ['1,234.567', true], ['', false]]);
 });
 
 test('hash addresses name a screen and its parameters', () => {

@@ -12,6 +12,10 @@ import { chromium } from 'playwright-core';
 const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const START_WAIT_MS = 30_000;
 const STOP_WAIT_MS = 10_000;
+// Upper bounds only, never a pause: a loaded machine with a sanitised build
+// may take many seconds for a key derivation or a first module load.
+const ACTION_TIMEOUT_MS = 60_000;
+const NAVIGATION_TIMEOUT_MS = 120_000;
 
 export const PASSWORD = 'correct horse battery';
 
@@ -47,8 +51,15 @@ function freePort() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// How often the suite's own heartbeat pings, like an open window would.
+const KEEPALIVE_MS = 1_000;
+
 // Starts quilby; resolves once /api/version answers. `stop()` ends it.
-export async function startQuilby() {
+// Unless `keepAlive` is false the suite pings the server itself, as an open
+// window does: on a loaded machine the closing notice of a page left behind
+// can reach the server after every ping of the page that replaced it, and
+// the server would rightly take it as the last window closing.
+export async function startQuilby({ keepAlive = true } = {}) {
   const binary = binaryPath();
   const root = mkdtempSync(join(tmpdir(), 'quilby-e2e-'));
   const dataDir = join(root, 'data');
@@ -69,7 +80,11 @@ export async function startQuilby() {
   child.stderr.on('data', (d) => { output += d; });
   const exited = new Promise((done) => child.once('exit', (code, signal) => done({ code, signal })));
   let running = true;
-  exited.then(() => { running = false; });
+  let keeper = null;
+  exited.then(() => {
+    running = false;
+    clearInterval(keeper);
+  });
 
   const url = `http://127.0.0.1:${port}`;
   const server = {
@@ -79,6 +94,7 @@ export async function startQuilby() {
     get running() { return running; },
     output: () => output,
     async stop() {
+      clearInterval(keeper);
       if (running) {
         child.kill('SIGTERM');
         const late = await Promise.race([exited.then(() => false), sleep(STOP_WAIT_MS).then(() => true)]);
@@ -94,7 +110,13 @@ export async function startQuilby() {
     if (!running) break;
     try {
       const res = await fetch(`${url}/api/version`);
-      if (res.ok && 'app' in (await res.json())) return server;
+      if (res.ok && 'app' in (await res.json())) {
+        if (keepAlive) {
+          keeper = setInterval(() => fetch(`${url}/api/ping`).catch(() => {}), KEEPALIVE_MS);
+          keeper.unref();
+        }
+        return server;
+      }
     } catch {
       // not listening yet
     }
@@ -113,6 +135,8 @@ export async function openBrowser() {
     args: ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
     viewport: { width: 1280, height: 860 },
   });
+  context.setDefaultTimeout(ACTION_TIMEOUT_MS);
+  context.setDefaultNavigationTimeout(NAVIGATION_TIMEOUT_MS);
   const problems = { console: [], page: [], responses: [] };
   context.on('page', (page) => watch(page, problems));
   for (const page of context.pages()) watch(page, problems);
@@ -141,11 +165,11 @@ function watch(page, problems) {
 
 // Gives the enclosing suite a server and a browser: started before its first
 // test and handed to `started`, both stopped after its last.
-export function withQuilbyAndBrowser(started) {
+export function withQuilbyAndBrowser(started, options = {}) {
   let server;
   let browser;
   before(async () => {
-    server = await startQuilby();
+    server = await startQuilby(options);
     browser = await openBrowser();
     started({ server, browser, page: browser.page });
   });
@@ -153,6 +177,38 @@ export function withQuilbyAndBrowser(started) {
     if (browser) await browser.close();
     if (server) await server.stop();
   });
+}
+
+// Runs `fn` in the page, again after a navigation that replaced the
+// document under it ("Execution context was destroyed").
+export async function evaluate(page, fn, arg) {
+  for (let attempt = 0; ; attempt++) {
+    try {
+      return await page.evaluate(fn, arg);
+    } catch (err) {
+      const replaced = /Execution context was destroyed|Cannot find context|navigat/i.test(String(err && err.message));
+      if (!replaced || attempt >= 5) throw err;
+      await page.waitForLoadState('domcontentloaded');
+    }
+  }
+}
+
+// Waits until the page is at `url` and has told the server it is there. The
+// closing notice of the page left behind may reach the server after the first
+// ping of the new one, when a slow key derivation sits between them; one more
+// ping keeps the server from taking the notice as the last word.
+export async function arrived(page, url) {
+  await page.waitForURL(url);
+  await page.waitForLoadState('domcontentloaded');
+  await evaluate(page, () => fetch('/api/ping', { cache: 'no-store' }));
+}
+
+// Opens a screen of the application by its address (#/journal) and waits
+// for its heading and for its loading to end.
+export async function openScreen(page, hash, title) {
+  await evaluate(page, (h) => { window.location.hash = h; }, hash);
+  await page.getByRole('heading', { level: 1, name: title }).waitFor();
+  await page.locator('.progress').first().waitFor({ state: 'detached' });
 }
 
 // Sets the password of a company that has none yet, or unlocks it; false
@@ -164,7 +220,8 @@ export async function unlock(page, server, cid = 'default') {
   await password.fill(PASSWORD);
   const confirm = page.locator('input[name="confirm"]');
   if (await confirm.count()) await confirm.fill(PASSWORD);
-  await Promise.all([page.waitForURL(`${server.url}/`), password.press('Enter')]);
+  await Promise.all([arrived(page, `${server.url}/`), password.press('Enter')]);
+  await page.locator('#main h1').first().waitFor();
   return true;
 }
 

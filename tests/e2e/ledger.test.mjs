@@ -5,7 +5,7 @@
 // change the password, lock and unlock, and finally reset the books.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { PASSWORD, screenshot, withQuilbyAndBrowser } from './harness.mjs';
+import { PASSWORD, arrived as arrivedAt, evaluate, openScreen, screenshot, withQuilbyAndBrowser } from './harness.mjs';
 
 const COMPANY = 'Elm Street Rentals';
 const NEW_PASSWORD = 'staple battery horse';
@@ -22,11 +22,7 @@ describe('the ledger screens, walked as a new user', () => {
   const dialog = (name) => page.getByRole('dialog', { name });
   const heading = (name) => page.getByRole('heading', { level: 1, name });
   const idle = () => page.locator('.progress').first().waitFor({ state: 'detached' });
-  const goto = async (hash, title) => {
-    await page.evaluate((h) => { window.location.hash = h; }, hash);
-    await heading(title).waitFor();
-    await idle();
-  };
+  const goto = (hash, title) => openScreen(page, hash, title);
   const rowOf = (table, text) => table.locator('tbody tr', { hasText: text }).first();
   const cells = async (row) => {
     await row.waitFor();
@@ -35,8 +31,8 @@ describe('the ledger screens, walked as a new user', () => {
   const info = (text) => page.locator('.notice-info', { hasText: text }).first().waitFor();
   // A whole screen as the user sees it once the confirmations have faded.
   async function shot(name) {
-    await page.evaluate(async () => (await import('/static/app/notices.js')).clearNotices());
-    await page.evaluate(() => window.scrollTo(0, 0));
+    await evaluate(page, async () => (await import('/static/app/notices.js')).clearNotices());
+    await evaluate(page, () => window.scrollTo(0, 0));
     await screenshot(page, name);
   }
   // Picks an account in a combobox by typing its code, as a keyboard user does.
@@ -45,14 +41,7 @@ describe('the ledger screens, walked as a new user', () => {
     await combobox.press('Enter');
   }
 
-  // The closing notice of the page left behind may reach the server after
-  // the first ping of the page that replaced it, when a slow key derivation
-  // sits between them; one more ping keeps the server from taking the notice
-  // as the last word.
-  async function arrived(url) {
-    await page.waitForURL(url);
-    await page.evaluate(() => fetch('/api/ping', { cache: 'no-store' }));
-  }
+  const arrived = (url) => arrivedAt(page, url);
 
   // Script errors and failed files are faults wherever they happen.
   function assertClean() {
@@ -376,7 +365,7 @@ describe('the ledger screens, walked as a new user', () => {
     await page.getByLabel('Password').fill(NEW_PASSWORD);
     await Promise.all([arrived(`${server.url}/`), page.getByLabel('Password').press('Enter')]);
     await heading('Dashboard').waitFor();
-    await goto('#/journal?account=1', 'Journal');
+    await goto('#/journal?account=1', 'Register: 1000 · Checking Account');
     assertClean();
   });
 

@@ -5,11 +5,12 @@
 import { useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
-import { todayIso } from '../dates.js';
+import { dateProblem, isIsoDate, todayIso } from '../dates.js';
+import { useUnsaved } from '../unsaved.js';
 import { useAccounts } from '../accounts.js';
 import { useStore } from '../store.js';
 import { company } from '../company.js';
-import { formatMoney, parseMoney, sumMoney } from '../money.js';
+import { beyondCents, formatMoney, parseMoney, sumMoney } from '../money.js';
 import { notify } from '../notices.js';
 import { Form } from './form.js';
 import { TextField } from './field.js';
@@ -31,13 +32,15 @@ export function BatchDialog({ open, onClose, onSaved }) {
     <//>`;
 }
 
-function rowsProblem(rows, total, bank) {
+function rowsProblem(rows, total, bank, date) {
+  if (!isIsoDate(date)) return dateProblem(date) || 'Enter the date.';
   if (!bank) return 'Choose the bank or cash account first.';
   const wanted = parseMoney(total);
   if (wanted === null || !wanted) return 'Enter the total that the bank shows.';
   for (const [i, row] of rows.entries()) {
     const amount = parseMoney(row.amount);
     if (amount === null || (amount || '').startsWith('-')) return `Line ${i + 1}: enter a positive amount such as 1,234.50.`;
+    if (beyondCents(row.amount)) return `Line ${i + 1}: amounts go to the cent; enter at most two decimals.`;
     if (amount && !row.account_id) return `Line ${i + 1} needs an account.`;
   }
   if (!rows.some((r) => parseMoney(r.amount))) return 'Add at least one line with an amount.';
@@ -61,7 +64,8 @@ function BatchForm({ onClose, onSaved }) {
   const wanted = parseMoney(total) || '0.00';
   const difference = sumMoney([wanted, `-${entered}`.replace('--', '')]);
   const balanced = /^-?0\.00$/.test(difference);
-  const problem = rowsProblem(rows, total, bank) || (balanced ? '' : `The lines differ from the total by ${formatMoney(difference)}.`);
+  useUnsaved(head.trim() !== '' || total.trim() !== '' || rows.some((r) => r.memo.trim() || r.amount.trim()));
+  const problem = rowsProblem(rows, total, bank, date) || (balanced ? '' : `The lines differ from the total by ${formatMoney(difference)}.`);
   const change = (key, values) => setRows((list) => list.map((r) => (r.key === key ? { ...r, ...values } : r)));
 
   // Entries are saved one by one; a refusal keeps the lines not yet saved

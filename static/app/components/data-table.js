@@ -5,7 +5,8 @@
 // columns: [{ key, label, kind: 'money' | 'date' | 'text', render(row), sortValue(row) }]
 // The caption names the table for screen readers; showCaption also shows it.
 // sortable=false keeps the rows in the given order (a tree); rowClass(row)
-// adds a class to a row.
+// adds a class to a row; rowDetail(row) may give further <tr>s shown under
+// it (the lines of an entry).
 import { useMemo, useRef, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { formatDate } from '../dates.js';
@@ -32,7 +33,7 @@ function compare(a, b) {
   return String(a).localeCompare(String(b), undefined, { numeric: true });
 }
 
-export function DataTable({ columns, rows, rowKey = (row) => row.id, onActivate = null, caption = '', showCaption = false, empty = 'Nothing to show yet.', footer = null, sortable = true, rowClass = null }) {
+export function DataTable({ columns, rows, rowKey = (row) => row.id, onActivate = null, caption = '', showCaption = false, empty = 'Nothing to show yet.', footer = null, sortable = true, rowClass = null, rowDetail = null }) {
   const [sort, setSort] = useState(null); // { key, dir: 1 | -1 }
   const [current, setCurrent] = useState(0);
   const body = useRef(null);
@@ -87,7 +88,8 @@ export function DataTable({ columns, rows, rowKey = (row) => row.id, onActivate 
                 onKeyDown=${(e) => keyDown(e, i)} onFocus=${() => setCurrent(i)}
                 onClick=${onActivate ? () => onActivate(row) : undefined}>
               ${columns.map((c) => html`<td key=${c.key} class=${c.kind === 'money' ? 'num' : c.kind === 'date' ? 'date' : ''}>${cellText(c, row)}</td>`)}
-            </tr>`)}
+            </tr>
+            ${rowDetail && rowDetail(row)}`)}
           ${shown.length === 0 && html`<tr class="empty-row"><td colspan=${columns.length} class="muted">${empty}</td></tr>`}
         </tbody>
         ${footer && html`<tfoot>${footer}</tfoot>`}

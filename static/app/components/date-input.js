@@ -1,13 +1,16 @@
 // A date field: the user types the date as they write it (the company's
 // display format, or ISO); the caller receives ISO text whenever the typing
-// can be read as a date, else the text as typed, which the server judges.
-import { useState } from 'preact/hooks';
+// can be read as a date, else the text as typed. Once the field is left, text
+// that is no date is marked on the field, naming the format. A small
+// calendar beside it (Alt+Down from the field) picks a date with the mouse
+// or the arrow keys.
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { html } from '../html.js';
-import { dateFormat, formatDate, parseDateInput } from '../dates.js';
+import { MONTH_NAMES, dateFormat, dateProblem, formatDate, isIsoDate, monthGrid, parseDateInput, todayIso } from '../dates.js';
 import { useStore } from '../store.js';
 import { Field } from './field.js';
 
-export function DateInput({ value, onChange, class: extra = '', ...rest }) {
+export function DateInput({ value, onChange, onLeave, class: extra = '', ...rest }) {
   const format = useStore(dateFormat);
   const current = value ?? '';
   // What the user typed, and the value it stood for; a value from outside
@@ -23,7 +26,8 @@ export function DateInput({ value, onChange, class: extra = '', ...rest }) {
   }
 
   function tidy() {
-    if (/^\d{4}-\d{2}-\d{2}$/.test(current)) setTyped({ text: formatDate(current, format), for: current });
+    if (isIsoDate(current)) setTyped({ text: formatDate(current, format), for: current });
+    if (onLeave) onLeave();
   }
 
   return html`
@@ -32,9 +36,89 @@ export function DateInput({ value, onChange, class: extra = '', ...rest }) {
            onInput=${input} onBlur=${tidy} />`;
 }
 
-export function DateField({ label, value, onChange, error, hint, required, ...rest }) {
+const shift = (iso, days) => {
+  const d = new Date(`${iso}T00:00:00Z`);
+  d.setUTCDate(d.getUTCDate() + days);
+  return d.toISOString().slice(0, 10);
+};
+
+// The calendar: arrows move by day and week, Page Up/Down by month, Enter takes the day.
+export function DatePicker({ value, onPick, onClose }) {
+  const [focus, setFocus] = useState(isIsoDate(value) ? value : todayIso());
+  const grid = useRef(null);
+  const year = Number(focus.slice(0, 4));
+  const month = Number(focus.slice(5, 7));
+  useEffect(() => {
+    const day = grid.current && grid.current.querySelector(`[data-date="${focus}"]`);
+    if (day) day.focus();
+  }, [focus]);
+
+  function keyDown(event) {
+    const moves = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -7, ArrowDown: 7 };
+    if (event.key in moves) setFocus(shift(focus, moves[event.key]));
+    else if (event.key === 'PageUp' || event.key === 'PageDown') setFocus(shiftMonth(focus, event.key === 'PageUp' ? -1 : 1));
+    else if (event.key === 'Escape') onClose();
+    else return;
+    event.preventDefault();
+    event.stopPropagation();
+  }
+
   return html`
-    <${Field} label=${label} error=${error} hint=${hint} required=${required}>
-      ${(control) => html`<${DateInput} ...${control} ...${rest} value=${value} onChange=${onChange} />`}
+    <div class="date-picker" role="dialog" aria-label="Choose a date" onKeyDown=${keyDown}>
+      <div class="date-picker-head">
+        <button type="button" class="btn btn-quiet btn-small" aria-label="Previous month" onClick=${() => setFocus(shiftMonth(focus, -1))}>‹</button>
+        <span aria-live="polite">${MONTH_NAMES[month - 1]} ${year}</span>
+        <button type="button" class="btn btn-quiet btn-small" aria-label="Next month" onClick=${() => setFocus(shiftMonth(focus, 1))}>›</button>
+      </div>
+      <div class="date-picker-grid" ref=${grid} role="grid">
+        ${['Mo', 'Tu', 'We', 'Th', 'Fr', 'Sa', 'Su'].map((d) => html`<span key=${d} class="date-picker-dow" aria-hidden="true">${d}</span>`)}
+        ${monthGrid(year, month).map((iso, i) => (iso
+          ? html`<button key=${iso} type="button" data-date=${iso} tabindex=${iso === focus ? 0 : -1}
+                         class=${`date-picker-day ${iso === value ? 'selected' : ''}`} aria-label=${formatDate(iso)}
+                         aria-pressed=${iso === value ? 'true' : 'false'}
+                         onClick=${() => onPick(iso)}>${Number(iso.slice(8))}</button>`
+          : html`<span key=${`e${i}`}></span>`))}
+      </div>
+    </div>`;
+}
+
+function shiftMonth(iso, months) {
+  const y = Number(iso.slice(0, 4));
+  const m = Number(iso.slice(5, 7)) - 1 + months;
+  const year = y + Math.floor(m / 12);
+  const month = ((m % 12) + 12) % 12 + 1;
+  const last = new Date(Date.UTC(year, month, 0)).getUTCDate();
+  const day = Math.min(Number(iso.slice(8, 10)), last);
+  return `${String(year).padStart(4, '0')}-${String(month).padStart(2, '0')}-${String(day).padStart(2, '0')}`;
+}
+
+export function DateField({ label, value, onChange, error, hint, required, ...rest }) {
+  const [left, setLeft] = useState(false);
+  const [picking, setPicking] = useState(false);
+  const input = useRef(null);
+  const shown = error || (left ? dateProblem(value) : '');
+  // Alt+Down opens the calendar from the field, so Tab keeps going field to field.
+  function openByKey(event) {
+    if (event.altKey && event.key === 'ArrowDown') {
+      event.preventDefault();
+      setPicking(true);
+    }
+  }
+  function pick(iso) {
+    setPicking(false);
+    onChange(iso);
+    const field = input.current && input.current.querySelector('input');
+    if (field) field.focus();
+  }
+  return html`
+    <${Field} label=${label} error=${shown} hint=${hint} required=${required}>
+      ${(control) => html`
+        <div class="date-field" ref=${input}>
+          <${DateInput} ...${control} ...${rest} value=${value} onChange=${onChange} onLeave=${() => setLeft(true)}
+                        aria-keyshortcuts="Alt+ArrowDown" onKeyDown=${openByKey} />
+          <button type="button" class="btn btn-quiet btn-small date-picker-open" aria-label="Open the calendar" tabindex="-1"
+                  aria-expanded=${picking ? 'true' : 'false'} onClick=${() => setPicking((p) => !p)}>▦</button>
+          ${picking && html`<${DatePicker} value=${value} onPick=${pick} onClose=${() => setPicking(false)} />`}
+        </div>`}
     <//>`;
 }

@@ -3,7 +3,8 @@
 import { useEffect, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
-import { dateFormat } from '../dates.js';
+import { booksVersion } from '../books-channel.js';
+import { dateFormat, dateProblem } from '../dates.js';
 import { useStore } from '../store.js';
 import { AccountField } from './account-picker.js';
 import { DateField } from './date-input.js';
@@ -43,6 +44,7 @@ export function filtersQuery(f) {
 }
 
 export function useEntries(filters, version) {
+  const outside = useStore(booksVersion);
   const [state, setState] = useState({ rows: [], loading: true, error: '' });
   const key = JSON.stringify(filtersQuery(filters));
   useEffect(() => {
@@ -52,12 +54,14 @@ export function useEntries(filters, version) {
       .then((rows) => live && setState({ rows: Array.isArray(rows) ? rows : [], loading: false, error: '' }))
       .catch((err) => live && setState({ rows: [], loading: false, error: err.message }));
     return () => { live = false; };
-  }, [key, version]);
+  }, [key, version, outside]);
   return state;
 }
 
+// A long description is cut to the column; the whole text shows on hover
+// and in the entry itself.
 export function DescriptionCell(entry) {
-  return html`${entry.description || html`<span class="muted">(no description)</span>`}${entry.batch_id && html`<span class="badge" title="Saved with a batch">batch</span>`}`;
+  return html`${entry.description ? html`<span class="cell-clip" title=${entry.description}>${entry.description}</span>` : html`<span class="muted">(no description)</span>`}${entry.batch_id && html`<span class="badge" title="Saved with a batch">batch</span>`}`;
 }
 
 export function JournalFilters({ filters, onChange, accounts }) {
@@ -71,14 +75,14 @@ export function JournalFilters({ filters, onChange, accounts }) {
   }, [search]);
 
   const set = (key) => (value) => onChange({ ...filters, search, [key]: value });
-  const dateError = (v) => (v && !ISO.test(v) ? `Enter a date such as ${format}.` : '');
+  const dateError = (v) => (v && !ISO.test(v) ? dateProblem(v, format) : '');
   const any = filters.start || filters.end || search || filters.property || filters.account_id;
   return html`
     <div class="toolbar" role="search" aria-label="Filter the entries">
       <${DateField} label="From" value=${filters.start} onChange=${set('start')} error=${dateError(filters.start)} />
       <${DateField} label="To" value=${filters.end} onChange=${set('end')} error=${dateError(filters.end)} />
       <div class="field-wide"><${TextField} label="Search" type="search" value=${search} onChange=${setSearch}
-                                            placeholder="Description or reference" /></div>
+                                            placeholder="Description, reference, memo or amount" /></div>
       <div class="field-wide"><${AccountField} label="Account" accounts=${accounts} value=${filters.account_id}
                                                placeholder="All accounts" onChange=${(id) => set('account_id')(id)} /></div>
       <${SegmentField} value=${filters.property} onChange=${set('property')} noneLabel="All Segments" />

@@ -5,7 +5,8 @@
 import { useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
-import { todayIso } from '../dates.js';
+import { dateProblem, isIsoDate, todayIso } from '../dates.js';
+import { useUnsaved } from '../unsaved.js';
 import { useAccounts } from '../accounts.js';
 import { useStore } from '../store.js';
 import { company } from '../company.js';
@@ -44,7 +45,9 @@ function EntryForm({ entry, onClose, onSaved }) {
   const [asking, setAsking] = useState(false);
   const [deleteError, setDeleteError] = useState('');
   const set = (key) => (value) => setFields((f) => ({ ...f, [key]: value }));
-  const problem = linesProblem(lines);
+  const [start] = useState(() => JSON.stringify([fields, linesBody(lines)]));
+  const problem = (isIsoDate(fields.date) ? '' : dateProblem(fields.date) || 'Enter the date.') || linesProblem(lines);
+  useUnsaved(JSON.stringify([fields, linesBody(lines)]) !== start);
 
   async function save() {
     const body = { ...fields, lines: linesBody(lines) };

@@ -2,7 +2,7 @@
 // with the totals and the difference shown while typing. The caller keeps
 // the lines; `linesProblem` says why they cannot be saved yet.
 import { html } from '../html.js';
-import { formatMoney, parseMoney, sumMoney } from '../money.js';
+import { beyondCents, formatMoney, parseMoney, sumMoney } from '../money.js';
 import { AccountPicker } from './account-picker.js';
 import { MoneyInput } from './money-input.js';
 
@@ -34,6 +34,7 @@ export function linesProblem(lines) {
     for (const side of ['debit', 'credit']) {
       if (parseMoney(line[side]) === null) return `Line ${i + 1}: enter the ${side} as an amount such as 1,234.50.`;
       if ((parseMoney(line[side]) || '').startsWith('-')) return `Line ${i + 1}: a ${side} cannot be negative.`;
+      if (beyondCents(line[side])) return `Line ${i + 1}: the ${side} goes beyond the cents; enter at most two decimals.`;
     }
     const amounts = [parseMoney(line.debit), parseMoney(line.credit)].filter((v) => v && !isZero(v));
     if (amounts.length === 2) return `Line ${i + 1} has both a debit and a credit.`;
@@ -80,10 +81,10 @@ export function EntryLines({ lines, onChange, accounts }) {
             <td><input type="text" aria-label=${`Memo, line ${i + 1}`} value=${line.memo}
                        onInput=${(e) => change(line.key, { memo: e.currentTarget.value })} /></td>
             <td><${MoneyInput} aria-label=${`Debit, line ${i + 1}`} value=${line.debit}
-                               aria-invalid=${parseMoney(line.debit) === null ? 'true' : undefined}
+                               aria-invalid=${parseMoney(line.debit) === null || beyondCents(line.debit) ? 'true' : undefined}
                                onChange=${(v) => change(line.key, { debit: v })} /></td>
             <td><${MoneyInput} aria-label=${`Credit, line ${i + 1}`} value=${line.credit}
-                               aria-invalid=${parseMoney(line.credit) === null ? 'true' : undefined}
+                               aria-invalid=${parseMoney(line.credit) === null || beyondCents(line.credit) ? 'true' : undefined}
                                onChange=${(v) => change(line.key, { credit: v })} /></td>
             <td class="col-remove"><button type="button" class="btn btn-quiet btn-small" aria-label=${`Remove line ${i + 1}`}
                                           onClick=${() => remove(line.key)}>×</button></td>

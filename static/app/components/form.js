@@ -15,6 +15,7 @@ export function Form({ onSubmit, submitLabel = 'Save', busyLabel = 'Saving…', 
 
   async function submit(event) {
     event.preventDefault();
+    event.stopPropagation(); // a form in a dialog inside another form submits alone
     if (busy || disabled) return;
     setBusy(true);
     setError('');

@@ -1,9 +1,12 @@
 // A modal dialog on the native <dialog> element: the page behind is inert,
-// focus moves into the dialog and returns when it closes, Esc closes it.
+// focus moves to its first field (or into the dialog) and returns when it
+// closes, Esc closes it.
 // The caller owns `open`; the content is rendered only while open, so a
 // form inside starts fresh each time.
 import { useId, useLayoutEffect, useRef } from 'preact/hooks';
 import { html } from '../html.js';
+
+const FIRST_FIELD = '.modal-body :is(input, select, textarea):not([disabled]):not([type="hidden"])';
 
 export function Modal({ open, title, onClose, wide = false, children }) {
   const ref = useRef(null);
@@ -11,7 +14,12 @@ export function Modal({ open, title, onClose, wide = false, children }) {
 
   useLayoutEffect(() => {
     const dialog = ref.current;
-    if (open && !dialog.open) dialog.showModal();
+    if (open && !dialog.open) {
+      dialog.showModal();
+      // the first field, not the close button, takes the keyboard
+      const first = dialog.querySelector(FIRST_FIELD);
+      if (first) first.focus();
+    }
     if (!open && dialog.open) dialog.close();
   }, [open]);
 

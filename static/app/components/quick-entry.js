@@ -4,12 +4,14 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
-import { todayIso } from '../dates.js';
+import { dateProblem, isIsoDate, todayIso } from '../dates.js';
 import { useAccounts } from '../accounts.js';
 import { useStore } from '../store.js';
 import { company } from '../company.js';
 import { accountLabel } from './account-picker.js';
 import { formatMoney, parseMoney } from '../money.js';
+import { useUnsaved } from '../unsaved.js';
+import { PayeeField } from './payee-input.js';
 import { notify } from '../notices.js';
 import { Form } from './form.js';
 import { TextField } from './field.js';
@@ -19,6 +21,21 @@ import { MoneyField, moneyError } from './money-input.js';
 import { SegmentField } from './segments.js';
 
 const SUGGEST_DELAY_MS = 300;
+
+// Why Save is off, '' when the entry can be saved.
+function saveBlocker(entry, { bank, amountError, out, segmentRequired }) {
+  if (!isIsoDate(entry.date)) return dateProblem(entry.date) || 'Enter the date.';
+  const amount = parseMoney(entry.amount);
+  if (amountError) return amountError;
+  if (!amount) return 'Enter the amount.';
+  if (amount.startsWith('-')) return `Enter the amount without a minus: choose ${out ? 'Money in' : 'Money out'} above for money going the other way.`;
+  if (/^0\.00$/.test(amount)) return 'An amount of zero moves no money: enter the amount above zero.';
+  if (!bank) return `Choose the account the money is ${out ? 'paid from' : 'deposited to'}.`;
+  if (!entry.account) return `Choose the ${out ? 'expense' : 'income'} or other account.`;
+  if (entry.account === bank) return 'The two accounts must differ.';
+  if (segmentRequired && !entry.property_tag) return 'Choose the Segment: this company requires one on every entry.';
+  return '';
+}
 
 function blank(direction, bank, date) {
   return { direction, bank, date, description: '', amount: '', account: null, property_tag: '', reference: '' };
@@ -68,8 +85,8 @@ export function QuickEntry({ onSaved }) {
   }, [entry.description, entry.direction, accounts]);
 
   const amountError = moneyError(entry.amount);
-  const incomplete = !bank || !entry.account || !parseMoney(entry.amount) || amountError
-    || (parseMoney(entry.amount) || '').startsWith('-') || entry.account === bank;
+  const blocker = saveBlocker(entry, { bank, amountError, out: entry.direction === 'out', segmentRequired });
+  useUnsaved(entry.description.trim() !== '' || entry.amount.trim() !== '' || entry.reference.trim() !== '');
 
   async function save() {
     const amount = parseMoney(entry.amount);
@@ -107,18 +124,26 @@ export function QuickEntry({ onSaved }) {
       ${accounts.length > 0 && banks.length === 0 && html`
         <p class="notice notice-info">No account is marked as bank or cash yet. Open your bank account under
           <a href="#/accounts">Accounts</a> and tick “Bank or cash account” to enter payments and deposits here.</p>`}
-      <${Form} class="form-wide" onSubmit=${save} submitLabel="Save entry" disabled=${incomplete}>
+      <${Form} class="form-wide" onSubmit=${save} submitLabel="Save entry" disabled=${!!blocker}
+              actions=${blocker && html`<span class="hint save-blocker" id="quick-entry-blocker">${blocker}</span>`}>
         <div class="form-grid">
           <${DateField} label="Date" value=${entry.date} onChange=${set('date')} required />
           <div class="span-2 quick-description">
-            <${TextField} label=${out ? 'Paid to, or description' : 'Received from, or description'} value=${entry.description}
-                          onChange=${set('description')} autocomplete="off" />
+            <${PayeeField} label=${out ? 'Paid to, or description' : 'Received from, or description'} value=${entry.description}
+                           onChange=${set('description')} newPayee=${{ default_account_id: entry.account }}
+                           onPick=${(payee) => {
+                             if (!chosen.account && payee.default_account_id) {
+                               setChosen((c) => ({ ...c, account: true }));
+                               set('account')(payee.default_account_id);
+                             }
+                           }} />
           </div>
           <${MoneyField} label="Amount" value=${entry.amount} onChange=${set('amount')} error=${amountError} required />
           <${AccountField} label=${out ? 'Paid from' : 'Deposited to'} accounts=${banks} value=${bank} onChange=${(id) => set('bank')(id)} required />
           <div class="span-2">
             <${AccountField} label=${out ? 'Expense or other account' : 'Income or other account'} accounts=${accounts}
-                             value=${entry.account} required
+                             value=${entry.account} required allowCreate prefer=${out ? ['expense'] : ['income']}
+                             suggested=${suggestion ? suggestion.account.id : null}
                              onChange=${(id) => { setChosen((c) => ({ ...c, account: true })); set('account')(id); }}
                              hint=${suggestion && entry.account === suggestion.account.id
                                ? `Suggested from ${suggestion.matches} earlier ${suggestion.matches === 1 ? 'entry' : 'entries'}: ${accountLabel(suggestion.account)}.`

@@ -1,28 +1,15 @@
 // The company's Segments (its property names), loaded once and shared by
 // every screen that tags entries; `reloadSegments` after a change.
-import { useEffect } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
-import { createStore, useStore } from '../store.js';
+import { createListStore } from '../store.js';
 import { SelectField } from './field.js';
 
-export const segments = createStore({ list: [], loaded: false });
-let pending = null;
+const shared = createListStore(() => api.get('/api/properties', { silent: true }));
 
-export function reloadSegments() {
-  pending = api.get('/api/properties', { silent: true })
-    .then((list) => segments.set({ list: Array.isArray(list) ? list : [], loaded: true }))
-    .catch(() => segments.set({ ...segments.get(), loaded: true }));
-  return pending;
-}
-
-export function useSegments() {
-  const state = useStore(segments);
-  useEffect(() => {
-    if (!pending) reloadSegments();
-  }, []);
-  return state.list;
-}
+export const segments = shared.store;
+export const reloadSegments = shared.reload;
+export const useSegments = () => shared.useList().list;
 
 // A tag that is no longer a property (deleted since) still shows as itself.
 export function segmentOptions(list, value, noneLabel = 'None') {

@@ -1,5 +1,7 @@
 // Offers a newer release when the update check has found one; the user may
 // open the download page, skip that version, or just dismiss the banner.
+// The check is asked for only when the server says it offers one (a
+// `features` list in /api/version naming "update-check").
 import { useEffect, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
@@ -9,7 +11,12 @@ export function UpdateBanner() {
   const [hidden, setHidden] = useState(false);
 
   useEffect(() => {
-    api.get('/api/update-check', { silent: true }).then(setStatus).catch(() => {});
+    api.get('/api/version', { silent: true })
+      .then((version) => {
+        const offered = version && Array.isArray(version.features) && version.features.includes('update-check');
+        return offered ? api.get('/api/update-check', { silent: true }).then(setStatus) : null;
+      })
+      .catch(() => {});
   }, []);
 
   if (hidden || !status || !status.update_available) return null;

@@ -1,9 +1,9 @@
 // Every line of one account over a period, with the net in the account's
-// own direction and a running total.
+// own direction and a running total. A long period comes a page at a time.
 import { useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { useAccounts } from '../accounts.js';
-import { dateFormat, formatDate, todayIso } from '../dates.js';
+import { dateFormat, dateProblem, formatDate, todayIso } from '../dates.js';
 import { useStore } from '../store.js';
 import { formatMoney } from '../money.js';
 import { href } from '../router.js';
@@ -13,6 +13,8 @@ import { Progress } from '../components/progress.js';
 import { SegmentField } from '../components/segments.js';
 import { StatementHead, statementMoney } from '../components/statement.js';
 import { firstOfYear, isIso, keepInAddress, useReport } from '../components/report-data.js';
+
+const PAGE = 1000;
 
 export function AccountDetail({ query }) {
   const format = useStore(dateFormat);
@@ -25,21 +27,24 @@ export function AccountDetail({ query }) {
   });
   // an empty start reaches back to the first entry
   const ready = fields.account && (fields.start === '' || isIso(fields.start)) && isIso(fields.end);
-  const request = ready ? { account_id: fields.account, start: fields.start, end: fields.end, property: fields.property } : null;
+  const [offset, setOffset] = useState(0);
+  const request = ready ? { account_id: fields.account, start: fields.start, end: fields.end, property: fields.property, limit: PAGE, offset } : null;
   const { data, loading, error } = useReport('/api/reports/account-detail', request);
   const set = (key) => (value) => {
     const next = { ...fields, [key]: value };
     setFields(next);
+    setOffset(0);
     keepInAddress('account-detail', next);
   };
-  const dateError = (v, optional) => ((optional && v === '') || isIso(v) ? '' : `Enter a date such as ${format}.`);
-
-  let running = 0;
-  const sign = data && data.credit_normal ? -1 : 1;
-  const rows = data ? data.lines.map((l) => {
-    running = Math.round((running + sign * (l.debit - l.credit)) * 100) / 100;
-    return { ...l, running };
-  }) : [];
+  const dateError = (v, optional) => ((optional && v === '') || isIso(v) ? '' : dateProblem(v, format));
+  const rows = data ? data.lines.map((l) => ({ ...l, running: l.balance })) : [];
+  const count = data ? data.line_count : 0;
+  const pager = data && count > PAGE && html`
+    <div class="toolbar no-print" role="group" aria-label="Pages of lines">
+      <span>Lines ${(offset + 1).toLocaleString('en-US')}–${Math.min(offset + PAGE, count).toLocaleString('en-US')} of ${count.toLocaleString('en-US')}</span>
+      <button type="button" class="btn btn-small" disabled=${offset === 0} onClick=${() => setOffset(Math.max(0, offset - PAGE))}>Earlier lines</button>
+      <button type="button" class="btn btn-small" disabled=${offset + PAGE >= count} onClick=${() => setOffset(offset + PAGE)}>Later lines</button>
+    </div>`;
 
   return html`
     <div class="toolbar">
@@ -55,6 +60,8 @@ export function AccountDetail({ query }) {
       <article class="statement" aria-label="Account detail" style="max-width:none">
         <${StatementHead} title=${`${data.code} · ${data.name}`}
           period=${`${data.start ? formatDate(data.start) : 'From the first entry'} to ${formatDate(data.end)}${data.property ? ` · ${data.property}` : ''}`} />
+        ${pager}
+        ${offset > 0 && html`<p class="muted">Running total before these lines: ${statementMoney(data.opening)}</p>`}
         <table class="data-table">
           <caption class="sr-only">Lines of ${accountLabel(data)}</caption>
           <thead><tr>
@@ -64,7 +71,7 @@ export function AccountDetail({ query }) {
           <tbody>
             ${rows.map((l, i) => html`
               <tr key=${i}>
-                <td>${formatDate(l.date)}</td><td>${l.reference}</td><td>${l.description}</td><td>${l.property_tag}</td><td>${l.memo}</td>
+                <td>${formatDate(l.date)}</td><td>${l.reference}</td><td><span class="cell-clip" title=${l.description}>${l.description}</span></td><td>${l.property_tag}</td><td>${l.memo}</td>
                 <td class="num">${l.debit ? formatMoney(l.debit) : ''}</td><td class="num">${l.credit ? formatMoney(l.credit) : ''}</td>
                 <td class="num">${statementMoney(l.running)}</td>
               </tr>`)}
@@ -72,6 +79,7 @@ export function AccountDetail({ query }) {
           </tbody>
           <tfoot><tr><td colspan="7">Net for the period${data.credit_normal ? ' (credits less debits)' : ' (debits less credits)'}</td><td class="num">${statementMoney(data.total)}</td></tr></tfoot>
         </table>
-        <p class="no-print statement-check"><a href=${href('/journal', { account: data.account_id })}>Open the register of this account</a></p>
+        ${pager}
+        <p class="no-print statement-check"><a href=${href(`/register/${data.account_id}`)}>Open the register of this account</a></p>
       </article>`}`;
 }

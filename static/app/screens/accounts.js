@@ -3,8 +3,8 @@
 import { useEffect, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
-import { reloadAccounts, useAccounts } from '../accounts.js';
-import { navigate } from '../router.js';
+import { ACCOUNT_TYPES, reloadAccounts, useAccounts } from '../accounts.js';
+import { href, navigate } from '../router.js';
 import { notify } from '../notices.js';
 import { DataTable } from '../components/data-table.js';
 import { Form } from '../components/form.js';
@@ -13,13 +13,7 @@ import { Modal } from '../components/modal.js';
 import { Progress } from '../components/progress.js';
 import { ScreenHeader } from '../components/screen-header.js';
 
-export const ACCOUNT_TYPES = [
-  { value: 'asset', label: 'Asset', plural: 'Assets' },
-  { value: 'liability', label: 'Liability', plural: 'Liabilities' },
-  { value: 'equity', label: 'Equity', plural: 'Equity' },
-  { value: 'income', label: 'Income', plural: 'Income' },
-  { value: 'expense', label: 'Expense', plural: 'Expenses' },
-];
+export { ACCOUNT_TYPES };
 const TYPE_LABEL = Object.fromEntries(ACCOUNT_TYPES.map((t) => [t.value, t.label]));
 
 // Rows in tree order: each class heading, then its accounts depth first.
@@ -91,6 +85,9 @@ export function Accounts() {
       if (r.type === 'expense' && r.schedule_e_line) return html`<span class="muted">Schedule E: ${lineLabel(r.schedule_e_line)}</span>`;
       return html`<span class="muted">${r.description}</span>`;
     } },
+    { key: 'register', label: 'Register', render: (r) => (r.heading ? '' : html`
+      <a href=${href(`/register/${r.id}`)} onClick=${(e) => e.stopPropagation()}
+         aria-label=${`Register of ${r.code} ${r.name}`}>Register</a>`) },
   ];
 
   const rows = treeRows(list);
@@ -176,7 +173,7 @@ function AccountForm({ account, accounts, lines, onDone }) {
 
   const actions = account && html`
     <span class="toolbar-actions">
-      <button type="button" class="btn btn-quiet" onClick=${() => { onDone(); navigate('/journal', { account: account.id }); }}>Open register</button>
+      <button type="button" class="btn btn-quiet" onClick=${() => { onDone(); navigate(`/register/${account.id}`); }}>Open register</button>
       ${retire.asking
         ? html`<button type="button" class="btn btn-danger" onClick=${retireAccount}>Retire it</button>
                <button type="button" class="btn" onClick=${() => setRetire({ asking: false, error: '' })}>Keep it</button>`

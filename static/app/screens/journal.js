@@ -8,6 +8,8 @@ import { useAccounts } from '../accounts.js';
 import { accountLabel } from '../components/account-picker.js';
 import { href } from '../router.js';
 import { DataTable } from '../components/data-table.js';
+import { CheckboxField } from '../components/field.js';
+import { formatMoney, sumMoney } from '../money.js';
 import { Progress } from '../components/progress.js';
 import { ScreenHeader } from '../components/screen-header.js';
 import { QuickEntry } from '../components/quick-entry.js';
@@ -28,14 +30,27 @@ export function accountsSummary(entry) {
   return `${new Set(lines.map((l) => l.account_id)).size} accounts`;
 }
 
+// An entry's debits equal its credits: the entry row shows that total on
+// both sides, and its lines, when shown, each on their own side.
 const COLUMNS = [
   { key: 'date', label: 'Date', kind: 'date' },
   { key: 'reference', label: 'Ref.' },
   { key: 'description', label: 'Description', render: DescriptionCell },
   { key: 'property_tag', label: 'Segment' },
   { key: 'accounts', label: 'Accounts', render: accountsSummary, sortValue: accountsSummary },
-  { key: 'total_amount', label: 'Amount', kind: 'money' },
+  { key: 'total_amount', label: 'Debit', kind: 'money' },
+  { key: 'credit_total', label: 'Credit', kind: 'money', render: (e) => formatMoney(e.total_amount), sortValue: (e) => e.total_amount },
 ];
+
+function EntryLinesRows(entry) {
+  return (entry.lines || []).map((l) => html`
+    <tr key=${`line-${l.id}`} class="entry-line-row">
+      <td colspan="4" class="muted">${l.memo ? html`<span class="cell-clip" title=${l.memo}>${l.memo}</span>` : ''}</td>
+      <td>${l.account_code} · ${l.account_name}</td>
+      <td class="num">${l.debit ? formatMoney(l.debit) : ''}</td>
+      <td class="num">${l.credit ? formatMoney(l.credit) : ''}</td>
+    </tr>`);
+}
 
 export function Journal({ query = {} }) {
   const { list: accounts } = useAccounts();
@@ -63,6 +78,7 @@ export function Journal({ query = {} }) {
     <${QuickEntry} onSaved=${reload} />
     <section class="card" aria-label=${account ? 'Register' : 'Entries'}>
       <${JournalFilters} filters=${filters} onChange=${changeFilters} accounts=${accounts} />
+      ${filters.account_id && html`<p class="card-note"><a href=${href(`/register/${filters.account_id}`)}>Open the register of this account</a> to type entries in place.</p>`}
       ${filters.account_id
         ? html`<${Register} filters=${filters} version=${version} onOpen=${openEntry} />`
         : html`<${EntryList} filters=${filters} version=${version} onOpen=${openEntry} />`}
@@ -75,10 +91,17 @@ export function Journal({ query = {} }) {
 
 function EntryList({ filters, version, onOpen }) {
   const { rows, loading, error } = useEntries(filters, version);
+  const [showLines, setShowLines] = useState(false);
+  const total = sumMoney(rows.map((r) => r.total_amount));
   return html`
     ${loading && html`<${Progress} label="Loading the entries…" />`}
     ${error && html`<p class="error" role="alert">${error}</p>`}
+    <div class="toolbar">
+      <${CheckboxField} label="Show the lines of each entry" checked=${showLines} onChange=${setShowLines} />
+      <p class="list-summary" role="status">${rows.length.toLocaleString('en-US')} ${rows.length === 1 ? 'entry' : 'entries'} shown · debits and credits each ${formatMoney(total)}</p>
+    </div>
     <${DataTable} caption="Journal entries, newest first" columns=${COLUMNS} rows=${rows} onActivate=${onOpen}
+                  rowDetail=${showLines ? EntryLinesRows : null}
                   empty="No entries match. Quick entry above adds the first one." />
     ${rows.length >= LIST_LIMIT && html`<p class="hint">Showing the newest ${LIST_LIMIT} entries; narrow the dates to see older ones.</p>`}`;
 }

@@ -9,6 +9,7 @@ import { company, loadCompany } from '../company.js';
 import { notify } from '../notices.js';
 import { navigate } from '../router.js';
 import { useStore } from '../store.js';
+import { formatDate } from '../dates.js';
 import { ConfirmDialog } from '../components/confirm-dialog.js';
 import { DataTable } from '../components/data-table.js';
 import { TextField } from '../components/field.js';
@@ -21,6 +22,15 @@ const RESET_WORD = 'RESET';
 // After the books were replaced wholesale, every shared list is stale.
 async function reloadEverything() {
   await Promise.all([reloadAccounts(), reloadSegments(), loadCompany()]);
+}
+
+// A backup's time from its file name (its date in the company's format),
+// else the server's own wording.
+function backupTime(backup) {
+  const stamp = String(backup.file || '').match(/(\d{4})(\d{2})(\d{2})-(\d{2})(\d{2})\d{2}/);
+  if (!stamp) return backup.when;
+  const [, y, m, d, hh, mm] = stamp;
+  return `${formatDate(`${y}-${m}-${d}`)} ${hh}:${mm}`;
 }
 
 export function SettingsSecurity() {
@@ -79,18 +89,18 @@ function BackupsCard({ version, onChanged }) {
   async function restore() {
     const answer = await api.post('/api/restore', { file: restoring.file }, { silent: true });
     await reloadEverything();
-    notify(`Restored the backup of ${restoring.when}. A copy of the books as they were is kept among the backups.`, 'info');
+    notify(`Restored the backup of ${backupTime(restoring)}. A copy of the books as they were is kept among the backups.`, 'info');
     setRestoring(null);
     onChanged();
     return answer;
   }
 
   const columns = [
-    { key: 'when', label: 'Made', sortValue: (r) => r.file },
+    { key: 'when', label: 'Made', render: backupTime, sortValue: (r) => r.file },
     { key: 'label', label: 'Reason' },
     { key: 'size_kb', label: 'Size', kind: 'money', render: (r) => `${Number(r.size_kb).toLocaleString('en-US', { maximumFractionDigits: 1 })} KB`, sortValue: (r) => r.size_kb },
     { key: 'restore', label: 'Restore', render: (r) => html`
-      <button type="button" class="btn btn-small" aria-label=${`Restore the backup of ${r.when}`}
+      <button type="button" class="btn btn-small" aria-label=${`Restore the backup of ${backupTime(r)}`}
               onClick=${(e) => { e.stopPropagation(); setRestoring(r); }}>Restore…</button>` },
   ];
 
@@ -105,7 +115,7 @@ function BackupsCard({ version, onChanged }) {
       <${ConfirmDialog} open=${restoring !== null} title="Restore this backup?" confirmLabel="Restore" danger
                         working="Checking the backup and restoring the books…" onConfirm=${restore} onClose=${() => setRestoring(null)}>
         ${restoring && html`
-          <p>The books go back to how they were at <strong>${restoring.when}</strong> (${restoring.label.toLowerCase()}). Everything entered since then is replaced.</p>
+          <p>The books go back to how they were at <strong>${backupTime(restoring)}</strong> (${restoring.label.toLowerCase()}). Everything entered since then is replaced.</p>
           <p class="muted">A safety copy of the books as they are now is made first. A backup made before a password change opens only with the password of that time.</p>`}
       <//>
     </section>`;

@@ -162,6 +162,8 @@ TEST_F(DepositApiTest, RefusalsAnswerStatusAndSentence) {
        "A date received is required."},
       {"bad date", [&] { return client->post("/api/deposits", with(good, {{"received_on", "4/1/2025"}})); }, 400,
        "Invalid date received '4/1/2025' — expected YYYY-MM-DD."},
+      {"date not text", [&] { return client->post("/api/deposits", with(good, {{"received_on", true}})); }, 400,
+       "Invalid date received 'true' — expected YYYY-MM-DD."},
       {"bad amount", [&] { return client->post("/api/deposits", with(good, {{"amount", "lots"}})); }, 400,
        "Invalid amount 'lots'."},
       {"zero amount", [&] { return client->post("/api/deposits", with(good, {{"amount", 0}})); }, 400,

@@ -162,7 +162,12 @@ TEST_F(DepreciationApiTest, PostingAYearWritesOneEntryPerPropertyOnce) {
   add(item("Cedar", 55000, "2022-02-10"));                          // 2022: 1,750.00
   add(item("Cedar", 500, "2030-01-01", "equipment"));               // nothing yet
 
-  Reply reply = client->post("/api/depreciation/post", {{"year", "2022"}, {"property_tag", "Cedar"}});
+  // A tag that is not text names no property; it must not post them all.
+  Reply reply = client->post("/api/depreciation/post", {{"year", "2022"}, {"property_tag", Json::array({"Cedar"})}});
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(reply.json()["posted"], Json::array());
+
+  reply = client->post("/api/depreciation/post", {{"year", "2022"}, {"property_tag", "Cedar"}});
   ASSERT_EQ(reply.status, 200) << reply.body;
   Json answer = reply.json();
   ASSERT_EQ(answer["posted"].size(), 1u);

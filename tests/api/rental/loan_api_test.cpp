@@ -192,6 +192,7 @@ TEST_F(LoanApiTest, RefusalsAnswerStatusAndSentence) {
       {"DELETE", path(999999), Json::object(), 404, "Loan not found."},
       {"GET", path(999999, "/next"), Json::object(), 404, "Loan not found."},
       {"POST", payments, with(payment, {{"kind", "Refund"}}), 400, "Unknown kind 'Refund'."},
+      {"POST", payments, with(payment, {{"kind", 7}}), 400, "Unknown kind '7'."},
       {"POST", payments, with(payment, {{"pay_date", ""}}), 400, "A payment date is required."},
       {"POST", payments, with(payment, {{"pay_date", "2025-02-30"}}), 400,
        "Invalid payment date '2025-02-30' — expected YYYY-MM-DD."},

@@ -71,6 +71,9 @@ const std::vector<ScheduleCase> SCHEDULES = {
      2023, 2025, 3, 100'000},
     {"life of 0.3 years takes the basis in one year", 100'000, 0, on(2023, 2, 1), 0.3, HALF_YEAR, std::nullopt,
      {{2023, 100'000}}, 2023, 2023, 1, 100'000},
+    // basis / life overflows a double: the target is capped before it becomes cents.
+    {"vanishing life takes the basis in one year", 99'999'999'999'999, 0, on(2024, 2, 3), 1e-320, HALF_YEAR,
+     std::nullopt, {{2024, 99'999'999'999'999}}, 2024, 2024, 1, 99'999'999'999'999},
     {"one cent lands in the fourth year", 1, 0, on(2023, 5, 1), 5, HALF_YEAR, std::nullopt,
      {{2026, 1}}, 2026, 2026, 1, 1},
     {"disposed of in the year placed takes the smaller fraction", 1'200'000, 0, on(2024, 3, 10), 27.5, MID_MONTH,
