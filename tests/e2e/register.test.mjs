@@ -330,8 +330,11 @@ describe('keeping the books by hand', () => {
     const search = page.getByRole('search').getByLabel('Search');
     for (const [typed, found] of [['kitchen tap', 'Acme Plumbing'], ['2,000', 'Tenant Jones'], ['61.20', 'Electric bill']]) {
       await search.fill(typed);
-      await summary.filter({ hasText: '1 entry shown' }).waitFor();
-      assert.match(await list.locator('tbody tr').first().innerText(), new RegExp(found));
+      await page.waitForFunction(() => new URLSearchParams(window.location.hash.split('?')[1]).get('search') !== null);
+      await main().locator('.progress').first().waitFor({ state: 'detached' });
+      await list.locator('tbody tr').first().filter({ hasText: found }).waitFor();
+      const shown = await list.locator('tbody > tr:not(.entry-line-row)').allInnerTexts();
+      assert.equal(shown.length, 1, `${typed}: ${shown.join(' | ')}`);
     }
     await search.fill('');
     assertClean();
