@@ -3,6 +3,8 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
+#include <set>
+
 #include "books/dates.h"
 #include "books/money.h"
 #include "io/account_chain.h"
@@ -56,6 +58,7 @@ class RowWriter {
  public:
   explicit RowWriter(SQLite::Database& db)
       : db_(db),
+        poster_(db),
         active_(db, "SELECT 1 FROM accounts WHERE id = ? AND is_active = 1"),
         taken_(db, "SELECT 1 FROM transactions WHERE import_fp = ?"),
         payee_(db, "INSERT OR IGNORE INTO payees (name) VALUES (?)"),
@@ -67,6 +70,8 @@ class RowWriter {
     return active_.executeStep();
   }
 
+  std::int64_t post(const Posting& posting) { return poster_.post(posting); }
+
   bool fingerprint_taken(const std::string& fp) {
     taken_.reset();
     taken_.bind(1, fp);
@@ -74,8 +79,11 @@ class RowWriter {
   }
 
   // Creates the payee when new and gives it the category when it has no
-  // default account; a failure here never stops the row.
+  // default account; a failure here never stops the row. Once a name has
+  // been learned it has a default account, so its later rows change nothing.
   void learn_payee(const std::string& name, std::int64_t category) {
+    if (learned_.contains(name)) return;
+    bool learned = true;
     db_.exec("SAVEPOINT import_payee");
     try {
       payee_.reset();
@@ -87,16 +95,20 @@ class RowWriter {
       payee_account_.exec();
     } catch (const std::exception&) {
       db_.exec("ROLLBACK TO import_payee");
+      learned = false;
     }
     db_.exec("RELEASE import_payee");
+    if (learned) learned_.insert(name);
   }
 
  private:
   SQLite::Database& db_;
+  EntryPoster poster_;
   SQLite::Statement active_;
   SQLite::Statement taken_;
   SQLite::Statement payee_;
   SQLite::Statement payee_account_;
+  std::set<std::string> learned_;
 };
 
 template <class T>
@@ -169,7 +181,7 @@ ImportOutcome execute_import(SQLite::Database& db, const std::vector<ReviewedRow
 
     db.exec("SAVEPOINT import_row");
     try {
-      post_entry(db, posting);
+      writer.post(posting);
       if (const std::string payee(detail::trim(row.name)); !payee.empty()) writer.learn_payee(payee, *category);
       db.exec("RELEASE import_row");
     } catch (const std::exception& error) {

@@ -12,6 +12,7 @@
 #include "io/import_preview.h"
 #include "io/mapped_csv.h"
 #include "io/text_tools.h"
+#include "shell/pipeline.h"
 #include "shell/refusal.h"
 #include "vault/backups.h"
 #include "vault/container.h"
@@ -108,7 +109,8 @@ std::optional<ParsedUpload> parse_with_layout(const fs::path& file, std::optiona
   return parsed;
 }
 
-// The file is read completely before the books are opened.
+// The file is read completely before the books are opened, and without the
+// database lock: other requests are served meanwhile.
 Answer parse_import(Request& request) {
   const UploadedFile* file = request.file("file");
   if (!file) throw bad_request("No file uploaded");
@@ -132,6 +134,7 @@ Answer parse_import(Request& request) {
   }
   if (parsed.rows.rows.empty()) throw bad_request(no_rows_message(parsed.source.format));
 
+  if (parsed.save_key) begin_writing_part();  // the layout is saved with the company
   return Answer::json(get_db([&](SQLite::Database& db) {
     if (parsed.save_key) save_layout(db, *parsed.save_key, *parsed.source.mapping_name, *parsed.source.column_map);
     return import_preview(db, parsed.rows, parsed.source);

@@ -54,10 +54,28 @@ void check_entry_lines(const std::vector<PostingLine>& lines) {
   }
 }
 
-void check_accounts_active(SQLite::Database& db, const std::vector<PostingLine>& lines) {
+namespace {
+
+constexpr const char* ACTIVE_ACCOUNT_SQL = "SELECT 1 FROM accounts WHERE id = ? AND is_active = 1";
+constexpr const char* INSERT_LINE_SQL =
+    "INSERT INTO transaction_lines (transaction_id, account_id, debit, credit, memo, cleared) "
+    "VALUES (?, ?, ?, ?, ?, ?)";
+
+// A failed step (a closed-books trigger) stays on the statement until it is
+// reset, so the next entry through the same statement must not inherit it.
+void run_and_reset(SQLite::Statement& statement) {
+  try {
+    statement.exec();
+  } catch (...) {
+    statement.tryReset();
+    throw;
+  }
+  statement.reset();
+}
+
+void check_accounts_active(SQLite::Statement& active, const std::vector<PostingLine>& lines) {
   std::set<std::int64_t> wanted;
   for (const PostingLine& line : lines) wanted.insert(line.account_id);
-  SQLite::Statement active(db, "SELECT 1 FROM accounts WHERE id = ? AND is_active = 1");
   std::string offending;
   for (std::int64_t id : wanted) {  // ascending
     active.reset();
@@ -65,13 +83,11 @@ void check_accounts_active(SQLite::Database& db, const std::vector<PostingLine>&
     if (active.executeStep()) continue;
     offending += (offending.empty() ? "" : ", ") + std::to_string(id);
   }
+  active.reset();
   if (!offending.empty()) throw bad_request("Unknown or inactive account id(s): [" + offending + "].");
 }
 
-void write_entry_lines(SQLite::Database& db, std::int64_t transaction_id, const std::vector<PostingLine>& lines) {
-  SQLite::Statement insert(db,
-                           "INSERT INTO transaction_lines (transaction_id, account_id, debit, credit, memo, cleared) "
-                           "VALUES (?, ?, ?, ?, ?, ?)");
+void write_entry_lines(SQLite::Statement& insert, std::int64_t transaction_id, const std::vector<PostingLine>& lines) {
   for (const PostingLine& line : lines) {
     insert.reset();
     insert.bind(1, transaction_id);
@@ -80,22 +96,43 @@ void write_entry_lines(SQLite::Database& db, std::int64_t transaction_id, const 
     insert.bind(4, line.credit);
     insert.bind(5, line.memo);
     insert.bind(6, line.cleared ? 1 : 0);
-    insert.exec();
+    run_and_reset(insert);
   }
 }
 
-std::int64_t post_entry(SQLite::Database& db, const Posting& posting) {
+}  // namespace
+
+void check_accounts_active(SQLite::Database& db, const std::vector<PostingLine>& lines) {
+  SQLite::Statement active(db, ACTIVE_ACCOUNT_SQL);
+  check_accounts_active(active, lines);
+}
+
+void write_entry_lines(SQLite::Database& db, std::int64_t transaction_id, const std::vector<PostingLine>& lines) {
+  SQLite::Statement insert(db, INSERT_LINE_SQL);
+  write_entry_lines(insert, transaction_id, lines);
+}
+
+std::int64_t post_entry(SQLite::Database& db, const Posting& posting) { return EntryPoster(db).post(posting); }
+
+EntryPoster::EntryPoster(SQLite::Database& db)
+    : db_(db),
+      active_(db, ACTIVE_ACCOUNT_SQL),
+      insert_entry_(db,
+                    "INSERT INTO transactions (date, description, reference, notes, property_tag, batch_id, "
+                    "import_fp) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+      insert_line_(db, INSERT_LINE_SQL) {}
+
+std::int64_t EntryPoster::post(const Posting& posting) {
   if (parse_iso_date(posting.date) != posting.date) {
     throw bad_request("Invalid date '" + posting.date + "' — expected YYYY-MM-DD.");
   }
   const std::vector<PostingLine> lines = without_empty_lines(posting.lines);
   for (const PostingLine& line : lines) check_line_amounts(line);
   check_entry_lines(lines);
-  check_accounts_active(db, lines);
+  check_accounts_active(active_, lines);
 
-  SQLite::Statement insert(db,
-                           "INSERT INTO transactions (date, description, reference, notes, property_tag, batch_id, "
-                           "import_fp) VALUES (?, ?, ?, ?, ?, ?, ?)");
+  SQLite::Statement& insert = insert_entry_;
+  insert.reset();
   insert.bind(1, posting.date);
   insert.bind(2, posting.description);
   insert.bind(3, posting.reference);
@@ -103,14 +140,14 @@ std::int64_t post_entry(SQLite::Database& db, const Posting& posting) {
   insert.bind(5, posting.property_tag);
   bind_optional(insert, 6, posting.batch_id);
   bind_optional(insert, 7, posting.import_fp);
-  insert.exec();
-  const std::int64_t id = db.getLastInsertRowid();
-  write_entry_lines(db, id, lines);
+  run_and_reset(insert);
+  const std::int64_t id = db_.getLastInsertRowid();
+  write_entry_lines(insert_line_, id, lines);
 
   if (posting.audit) {
     const PostingAudit& row = *posting.audit;
-    audit(db, row.action, row.entity, row.entity_id.value_or(id), row.summary.value_or(posting.description),
-          Json{{"after", txn_snapshot(db, id)}});
+    audit(db_, row.action, row.entity, row.entity_id.value_or(id), row.summary.value_or(posting.description),
+          Json{{"after", txn_snapshot(db_, id)}});
   }
   return id;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 
 #include "books/money.h"
 
@@ -55,6 +56,21 @@ struct Posting {
 // period fails with the closing-date database error, which the caller lets
 // roll its transaction back.
 std::int64_t post_entry(SQLite::Database& db, const Posting& posting);
+
+// post_entry for many entries on one connection: the statements (whose
+// INSERTs compile the closed-books triggers and foreign-key checks) are
+// prepared once, not once per entry. Same rules, same refusals.
+class EntryPoster {
+ public:
+  explicit EntryPoster(SQLite::Database& db);
+  std::int64_t post(const Posting& posting);
+
+ private:
+  SQLite::Database& db_;
+  SQLite::Statement active_;
+  SQLite::Statement insert_entry_;
+  SQLite::Statement insert_line_;
+};
 
 // For a hand edit only: writes the new lines of an existing entry whose old
 // lines were just deleted. The lines must already have passed

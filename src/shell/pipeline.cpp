@@ -17,7 +17,8 @@ namespace quilby {
 
 namespace {
 
-const std::set<std::string> SELF_LOCKING = {"unlock", "create_db", "lock", "closing", "shutdown_app"};
+// These take the lock themselves; "import_parse" through begin_writing_part.
+const std::set<std::string> SELF_LOCKING = {"unlock", "create_db", "lock", "closing", "shutdown_app", "import_parse"};
 const std::set<std::string> LOOPBACK_HOSTS = {"127.0.0.1", "localhost", "::1"};
 
 bool is_write_method(const std::string& method) {
@@ -136,6 +137,14 @@ const std::set<std::string>& PUBLIC_ENDPOINTS() {
 
 bool request_may_write(const std::string& method, const std::string& endpoint) {
   return is_write_method(method) && !SELF_LOCKING.count(endpoint);
+}
+
+void begin_writing_part() {
+  RequestContext* context = current_request();
+  if (!context || context->db_lock_held) return;
+  DB_LOCK().lock();
+  context->db_lock_held = true;
+  context->may_write = true;
 }
 
 std::string cross_origin_refusal(const Request& request) {

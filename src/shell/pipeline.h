@@ -24,6 +24,12 @@ std::string closed_books_message();
 
 bool request_may_write(const std::string& method, const std::string& endpoint);
 
+// For an endpoint that reads its upload before it touches the books (it is
+// not taken as writing at the start): from this call on the request holds
+// the database lock and is a writing one, so what it writes is saved or
+// undone after the handler like any other write.
+void begin_writing_part();
+
 // The plain-text refusal of a foreign Host or Origin, "" when the request may pass.
 std::string cross_origin_refusal(const Request& request);
 

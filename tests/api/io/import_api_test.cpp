@@ -8,9 +8,11 @@
 
 #include "import_request.h"
 #include "open_company_suite.h"
+#include "shell/db_lock.h"
 #include "shell/pipeline.h"
 #include "test_app.h"
 #include "vault/backups.h"
+#include "vault/persist.h"
 #include "vault/working_db.h"
 
 namespace quilby::test {
@@ -176,6 +178,7 @@ TEST_F(ImportApiTest, ColumnLayoutIsSavedFoundRenamedAndDeleted) {
                     {"account_id", checking}, {"save_as", "Cafe bank"}};
   Json preview = upload(*client, "layout.csv", csv, {{"column_map", map.dump()}}).json();
   EXPECT_EQ(preview["mapping_name"], "Cafe bank");
+  EXPECT_TRUE(snapshot_current()) << "the saved layout is in the encrypted file too";
   EXPECT_EQ(preview["suggestions"]["Account in this file"]["matched_id"], checking)
       << "the layout's account takes the file's own account";
 
@@ -254,6 +257,17 @@ TEST_F(ImportApiTest, ParseRefusesWithTheReason) {
 
   expect_error(upload(*client, "big.csv", std::string(MAX_BODY_BYTES + 1, 'x')), 413, TOO_LARGE_MESSAGE,
                "an upload over the body limit");
+}
+
+TEST_F(ImportApiTest, TheUploadIsReadWithoutTheDatabaseLock) {
+  std::string ofx = "<OFX><BANKTRANLIST>";
+  for (int i = 0; i < 20000; ++i) ofx += "<MEMO>not a statement line " + std::to_string(i) + "\n";
+  ofx += "</BANKTRANLIST></OFX>";
+  std::lock_guard held(DB_LOCK());
+  expect_error(upload(*client, "large.ofx", ofx), 400,
+               "No transactions found in the OFX/QFX/QBO file. Make sure it is a bank or credit-card statement "
+               "download containing transaction (STMTTRN) records.",
+               "read to the end while another request holds the lock");
 }
 
 TEST_F(ImportApiTest, ExecuteRowsFailOneByOne) {
