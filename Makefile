@@ -30,7 +30,7 @@ test: test-build
 bench: deps
 	@cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILBY_BUILD_TESTS=OFF >/dev/null
 	@ninja -C $(BUILD)/bench
-	@for b in $(BUILD)/bench/bench/*/bench_*; do [ -x "$$b" ] && "$$b"; done
+	@failed=0; for b in $(BUILD)/bench/bench/*/bench_*; do [ -x "$$b" ] || continue; "$$b" || { echo "FAILED: $$b"; failed=1; }; done; exit $$failed
 
 clean:
 	rm -rf $(BUILD)

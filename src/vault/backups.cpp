@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <system_error>
 #include <vector>
@@ -19,7 +17,7 @@
 #include "shell/log.h"
 #include "vault/active_company.h"
 #include "vault/container.h"
-#include "vault/synced_file.h"
+#include "vault/file_bytes.h"
 #include "vault/working_db.h"
 
 namespace quilby {
@@ -125,14 +123,6 @@ void sync_folder(const fs::path& folder) {
   if (result != 0) throw std::system_error(error, std::generic_category(), "Could not flush '" + folder.string() + "'");
 }
 
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Could not read '" + path.string() + "'");
-  std::string content(std::istreambuf_iterator<char>(in), {});
-  if (in.bad()) throw std::runtime_error("Could not read '" + path.string() + "'");
-  return content;
-}
-
 }  // namespace
 
 fs::path backup_folder(const fs::path& db_path) {
@@ -165,12 +155,13 @@ std::string backup_file_name(const fs::path& folder, std::time_t when, const std
 }
 
 void copy_with_times(const fs::path& from, const fs::path& to) {
-  const std::string content = read_all(from);
   const fs::file_time_type modified = fs::last_write_time(from);
   fs::path tmp = to;
   tmp += ".tmp";
+  std::error_code left_over;
+  fs::remove(tmp, left_over);
   try {
-    write_synced(tmp, content);
+    copy_file_synced(from, tmp);
     fs::last_write_time(tmp, modified);
     fs::rename(tmp, to);
   } catch (...) {

@@ -8,10 +8,10 @@
 
 namespace quilby {
 
-// Nothing when `db_path` does not exist. Otherwise serialises a fresh read-only
-// connection to the file and writes the image with the verified write_enc.
-// Throws what write_enc throws, and SQLite::Exception for a file SQLite
-// cannot read.
+// Nothing when `db_path` does not exist. Otherwise takes the file's committed
+// image and writes it with the verified write_image. Throws what write_image
+// throws, std::system_error for a file that cannot be read and
+// SQLite::Exception for one SQLite cannot read.
 void encrypt_db(const std::filesystem::path& db_path, const Key& key, const Salt& salt);
 
 }  // namespace quilby

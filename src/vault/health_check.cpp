@@ -48,6 +48,20 @@ std::string sqlite_integrity_bytes(ByteView data) noexcept {
   try {
     SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     deserialize_into(db, data);
+    return sqlite_integrity(db);
+  } catch (const std::exception& e) {
+    try {
+      return "could not run integrity_check (" + type_name(e) + ": " + e.what() + ")";
+    } catch (...) {
+      return "could not run integrity_check";
+    }
+  } catch (...) {
+    return "could not run integrity_check (unknown error)";
+  }
+}
+
+std::string sqlite_integrity(SQLite::Database& db) noexcept {
+  try {
     std::string result = integrity_text(db);
     if (const auto violations = foreign_key_violations(db); violations && *violations > 0) {
       result += " | foreign_key_violations=" + std::to_string(*violations);

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <SQLiteCpp/Database.h>
+
 #include "vault/bytes.h"
 
 namespace quilby {
@@ -13,5 +15,7 @@ namespace quilby {
 // otherwise a readable description of the problem. Only the exact text "ok"
 // means healthy. Never throws.
 std::string sqlite_integrity_bytes(ByteView data) noexcept;
+// The same check on an open connection, for an image already loaded into one.
+std::string sqlite_integrity(SQLite::Database& db) noexcept;
 
 }  // namespace quilby

@@ -23,6 +23,12 @@ void keep_image_copy(ImageCopy copy) {
   copies().current = std::move(copy);
 }
 
+bool kept_copy_equals(ByteView live) {
+  if (!copies().current || !copies().current->on_disk) return false;
+  const ByteView image = copies().current->image();
+  return std::equal(image.begin(), image.end(), live.begin(), live.end());
+}
+
 ImageCopy take_image_copy(ByteView live) {
   std::optional<ImageCopy> kept = std::exchange(copies().current, std::nullopt);
   if (kept) {

@@ -17,12 +17,16 @@ struct ImageCopy {
   Bytes buffer;
   std::size_t offset = 0;
   std::size_t size = 0;
+  bool on_disk = false;  // equals the verified snapshot in `<db>.enc`
 
   ByteView image() const { return ByteView(buffer).subspan(offset, size); }
 };
 
 // Keeps `copy`, which equals the connection's content at this moment.
 void keep_image_copy(ImageCopy copy);
+// Whether a kept copy of the verified snapshot equals `live` byte for byte:
+// the connection holds what `<db>.enc` holds.
+bool kept_copy_equals(ByteView live);
 // The kept copy when it still equals `live` byte for byte, else a fresh copy
 // of `live` made in spare memory.
 ImageCopy take_image_copy(ByteView live);

@@ -57,7 +57,7 @@ KeyMatch derive_key_any(std::string_view password, const Salt& salt, ByteView bl
   for (const ScryptParams& params : {SCRYPT, SCRYPT_LEGACY}) {
     try {
       Key key = derive_key(password, salt, params);
-      if (decrypt_bytes(blob, key)) return KeyMatch{std::move(key), first};
+      if (std::optional<Bytes> image = decrypt_bytes(blob, key)) return KeyMatch{std::move(key), first, std::move(image)};
     } catch (const std::exception& e) {
       spdlog::warn("Key derivation failed (N={}): {}", params.n, e.what());
     }

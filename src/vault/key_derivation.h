@@ -33,6 +33,7 @@ Key derive_key(std::string_view password, const Salt& salt, const ScryptParams& 
 struct KeyMatch {
   std::optional<Key> key;  // nothing: wrong password or damaged file, not told apart
   bool is_current = false;  // the key came from SCRYPT, not SCRYPT_LEGACY
+  std::optional<Bytes> image;  // the blob decrypted under the key, so that no one decrypts it twice
 };
 
 // Tries SCRYPT, then SCRYPT_LEGACY: the first key that authenticates the

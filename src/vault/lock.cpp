@@ -9,6 +9,7 @@
 #include "vault/error_name.h"
 #include "vault/persist.h"
 #include "vault/session_binding.h"
+#include "vault/snapshot_mark.h"
 #include "vault/sqlite_image.h"
 #include "vault/synced_file.h"
 #include "vault/working_db.h"
@@ -22,6 +23,7 @@ std::optional<fs::path> lock_error;
 
 void forget_working_state() {
   close_mem();
+  forget_file_snapshot();
   set_db_mode(DbMode::none);
   clear_db_key();
   rotate_unlock_gen();
@@ -75,7 +77,8 @@ bool lock_all() {
   if (company_unlocked()) {
     const fs::path db_path = working_db_path();
     try {
-      persist_active();
+      // Books unchanged since their last snapshot are already on disk as they are.
+      if (!snapshot_current()) persist_active();
     } catch (const std::exception& error) {
       log()->critical("LOCK ABORTED for '{}': encrypted snapshot failed — keeping the database unlocked so no data "
                       "is lost.\n{}: {}",

@@ -4,7 +4,6 @@
 #include <openssl/kdf.h>
 
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 
 #include "shell/db_lock.h"
@@ -12,6 +11,7 @@
 #include "shell/text.h"
 #include "vault/active_company.h"
 #include "vault/container.h"
+#include "vault/file_bytes.h"
 #include "vault/key_derivation.h"
 #include "vault/lock.h"
 #include "vault/persist.h"
@@ -53,11 +53,12 @@ void keep_pre_encryption_copy(const fs::path& db_path) {
 // Makes `cid` active with `key` and opens it; on failure nothing stays
 // unlocked and the sentence for the page is returned. Call under DB_LOCK,
 // after the open company was locked.
-OpenOutcome open_active(const std::string& cid, Key key, const Salt& salt) {
+OpenOutcome open_active(const std::string& cid, Key key, const Salt& salt,
+                        std::optional<Bytes> decrypted = std::nullopt) {
   set_active(cid);
   set_db_key(std::move(key), salt);
   try {
-    unlock_active();
+    unlock_active(std::move(decrypted));
   } catch (const DatabaseLockedError& error) {
     clear_db_key();
     return refused(error.what());
@@ -88,11 +89,20 @@ OpenOutcome open_encrypted(const Json& company, const std::string& password) {
     return refused("Too many attempts. Wait " + std::to_string(wait) + "s and try again.");
   }
   const fs::path db_path = db_path_for(company);
-  std::ifstream in(enc_path(db_path), std::ios::binary);
-  const Bytes blob(std::istreambuf_iterator<char>(in), {});
+  const fs::path enc = enc_path(db_path);
+  const std::optional<FileIdentity> read_from = identity_of(enc);
   Salt salt{};
-  std::copy_n(blob.begin(), std::min(blob.size(), salt.size()), salt.begin());
-  KeyMatch match = derive_key_any(password, salt, blob);
+  KeyMatch match;
+  {
+    Bytes blob;
+    try {
+      blob = read_file_bytes(enc);
+    } catch (const std::exception&) {
+      // An unreadable file authenticates under no key: refused like a wrong password.
+    }
+    std::copy_n(blob.begin(), std::min(blob.size(), salt.size()), salt.begin());
+    match = derive_key_any(password, salt, blob);
+  }
   if (!match.key) {
     log()->warn("Incorrect password for database '{}' (company: {})", db_path.filename().string(),
                 company.value("name", ""));
@@ -108,7 +118,9 @@ OpenOutcome open_encrypted(const Json& company, const std::string& password) {
   } catch (const std::exception& error) {
     log()->error("Backup before unlock failed for '{}': {}", db_path.filename().string(), error.what());
   }
-  OpenOutcome outcome = open_active(cid, std::move(*match.key), salt);
+  // The image decrypted above stands for the file only while it is the file that was read.
+  if (identity_of(enc) != read_from) match.image.reset();
+  OpenOutcome outcome = open_active(cid, std::move(*match.key), salt, std::move(match.image));
   if (outcome.ok() && !match.is_current) {
     upgrade_kdf(password, salt, [](Key&& current) {
       set_db_key(std::move(current), db_salt());

@@ -8,6 +8,7 @@
 #include "vault/error_name.h"
 #include "vault/image_copies.h"
 #include "vault/preimage.h"
+#include "vault/snapshot_mark.h"
 #include "vault/sqlite_image.h"
 #include "vault/working_db.h"
 
@@ -50,17 +51,34 @@ void persist_active() {
       Bytes buffer = take_spare_buffer();
       write_image(db_path, image, db_key(), db_salt(), buffer);
       // The buffer now holds the image as read back: the next request's preimage.
-      keep_image_copy(ImageCopy{std::move(buffer), HEADER_BYTES, image.size()});
+      keep_image_copy(ImageCopy{std::move(buffer), HEADER_BYTES, image.size(), true});
+      mark_enc_snapshot(db_path);
       log()->info("Persisted '{}' (memory mode, {} bytes) — round-trip verified", name, image.size());
       break;
     }
     case DbMode::file:
+      forget_file_snapshot();
       encrypt_db(db_path, db_key(), db_salt());
+      mark_file_snapshot(db_path);
       log()->info("Persisted '{}' (file mode) — round-trip verified", name);
       break;
     case DbMode::none:
       break;
   }
+}
+
+bool snapshot_current() {
+  std::lock_guard db_lock(DB_LOCK());
+  if (!company_unlocked()) return false;
+  switch (db_mode()) {
+    case DbMode::memory: {
+      const std::optional<ByteView> live = live_image(mem_conn());
+      return live && kept_copy_equals(*live) && enc_matches_snapshot(working_db_path());
+    }
+    case DbMode::file: return file_matches_snapshot(working_db_path());
+    case DbMode::none: return false;
+  }
+  return false;
 }
 
 std::optional<Answer> persist_after_request(RequestContext& context, const Answer& answer) {

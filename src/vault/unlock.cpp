@@ -1,7 +1,7 @@
 #include "vault/unlock.h"
 
 #include <ctime>
-#include <fstream>
+#include <algorithm>
 
 #include "books/dates.h"
 #include "books/schema.h"
@@ -12,9 +12,13 @@
 #include "vault/db_lock_file.h"
 #include "vault/durable_file.h"
 #include "vault/error_name.h"
+#include "vault/file_bytes.h"
 #include "vault/health_check.h"
+#include "vault/image_copies.h"
 #include "vault/persist.h"
 #include "vault/registry.h"
+#include "vault/snapshot_mark.h"
+#include "vault/sqlite_image.h"
 #include "vault/stale_temps.h"
 #include "vault/synced_file.h"
 #include "vault/working_db.h"
@@ -49,12 +53,6 @@ fs::path backup_folder(const fs::path& db_path) {
   fs::path folder = enc_path(db_path);
   folder += ".backups";
   return folder;
-}
-
-Bytes read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Could not read '" + path.string() + "'");
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A working file left by an earlier file-mode session that is at least as new
@@ -111,39 +109,56 @@ SchemaSetup schema_setup(const Json& company, const fs::path& db_path) {
   return setup;
 }
 
-void check_health(const fs::path& db_path, const Bytes& image) {
+void check_health(const fs::path& db_path, const std::string& health, std::size_t size) {
   const std::string name = db_path.filename().string();
-  const std::string health = sqlite_integrity_bytes(image);
   if (health == "ok") {
-    log()->info("Integrity check OK for '{}' ({} bytes)", name, image.size());
+    log()->info("Integrity check OK for '{}' ({} bytes)", name, size);
     return;
   }
   const fs::path folder = backup_folder(db_path);
   log()->error("INTEGRITY CHECK FAILED for '{}' ({} bytes): {} — unlock refused; restore from the rotating "
                "backups in '{}'",
-               name, image.size(), health, folder.string());
+               name, size, health, folder.string());
   throw DatabaseCorruptError("Integrity check failed: " + health +
                              ". Unlock refused so the damage is not made worse. Restore a backup from the \"" +
                              folder.filename().string() + "\" folder (see RESTORE_README in any backup zip).");
 }
 
-void open_in_memory(const fs::path& db_path, const std::optional<Bytes>& image, const SchemaSetup& setup) {
-  auto conn = new_mem_conn(image ? std::optional<ByteView>(*image) : std::nullopt);
+// Whether the connection holds exactly `image`, the content of `<db>.enc`:
+// then the file on disk is already its snapshot.
+bool holds(SQLite::Database& conn, const Bytes& image) {
+  const std::optional<ByteView> live = live_image(conn);
+  return live && std::equal(live->begin(), live->end(), image.begin(), image.end());
+}
+
+// `conn` was loaded from `image`; `image_on_disk`: it is what `<db>.enc` holds.
+void open_in_memory(const fs::path& db_path, std::unique_ptr<SQLite::Database> conn, std::optional<Bytes> image,
+                    bool image_on_disk, const SchemaSetup& setup) {
   init_db(*conn, setup);
+  const bool unchanged = image && image_on_disk && holds(*conn, *image);
   set_mem_conn(std::move(conn));
   set_db_mode(DbMode::memory);
-  persist_active();
+  if (unchanged) {
+    const std::size_t size = image->size();
+    keep_image_copy(ImageCopy{std::move(*image), 0, size, true});
+    mark_enc_snapshot(db_path);
+  } else {
+    image.reset();
+    persist_active();
+  }
   std::error_code ec;
   fs::remove(db_path, ec);
 }
 
-void open_as_file(const fs::path& db_path, const SchemaSetup& setup) {
+void open_as_file(const fs::path& db_path, const std::optional<Bytes>& image, bool image_on_disk,
+                  const SchemaSetup& setup) {
+  if (image && image_on_disk) mark_file_snapshot(db_path, *image);
   {
     auto conn = open_db_file(db_path, true);
     init_db(*conn, setup);
   }
   set_db_mode(DbMode::file);
-  persist_active();
+  if (!file_matches_snapshot(db_path)) persist_active();
 }
 
 }  // namespace
@@ -159,7 +174,7 @@ std::optional<Bytes> load_active_bytes(const fs::path& db_path) {
   const std::string name = db_path.filename().string();
   const fs::path enc = enc_path(db_path);
   if (present(enc)) {
-    const Bytes blob = read_bytes(enc);
+    const Bytes blob = read_file_bytes(enc);
     log()->info("Reading encrypted DB '{}' (.enc = {} bytes)", name, blob.size());
     std::optional<Bytes> image = decrypt_bytes(blob, db_key());
     if (!image) {
@@ -180,9 +195,10 @@ std::optional<Bytes> load_active_bytes(const fs::path& db_path) {
   return std::nullopt;
 }
 
-void unlock_active() {
+void unlock_active(std::optional<Bytes> decrypted) {
   std::lock_guard lock(DB_LOCK());
   close_mem();
+  forget_file_snapshot();
   set_db_mode(DbMode::none);
   const Json company = get_active_company();
   const fs::path db_path = db_path_for(company);
@@ -200,7 +216,8 @@ void unlock_active() {
   // its content is also in `<db>.enc` (or superseded by a healthy newer one).
   bool plaintext_disposable = false;
   try {
-    std::optional<Bytes> image = load_active_bytes(db_path);
+    std::optional<Bytes> image = has_enc && decrypted ? std::move(decrypted) : load_active_bytes(db_path);
+    decrypted.reset();
     // Without `<db>.enc` the image was read from the plaintext file itself.
     bool image_is_working_file = !has_enc;
     if (image && has_enc && newer_working_file(db_path)) {
@@ -209,9 +226,8 @@ void unlock_active() {
         image_is_working_file = true;
       }
     }
-    if (image && !(has_enc && image_is_working_file)) check_health(db_path, *image);
-    // `<db>.enc` is now healthy and at least as new as any plaintext beside it.
-    plaintext_disposable = has_enc;
+    // An adopted working file was checked before it was taken.
+    const bool checked = !image || (has_enc && image_is_working_file);
 
     const auto size = static_cast<std::int64_t>(image ? image->size() : 0);
     const DbMode mode = serialize_ok() && size <= mem_limit_bytes() ? DbMode::memory : DbMode::file;
@@ -219,8 +235,15 @@ void unlock_active() {
                 to_string(mode), serialize_ok(), size, mem_limit_bytes());
     const SchemaSetup setup = schema_setup(company, db_path);
     if (mode == DbMode::memory) {
-      open_in_memory(db_path, image, setup);
+      // Checked in the connection it is loaded into: the check needs no copy of its own.
+      auto conn = new_mem_conn(image ? std::optional<ByteView>(*image) : std::nullopt);
+      if (!checked) check_health(db_path, sqlite_integrity(*conn), image->size());
+      // `<db>.enc` is now healthy and at least as new as any plaintext beside it.
+      plaintext_disposable = has_enc;
+      open_in_memory(db_path, std::move(conn), std::move(image), has_enc, setup);
     } else {
+      if (!checked) check_health(db_path, sqlite_integrity_bytes(*image), image->size());
+      plaintext_disposable = has_enc;
       if (image && !image_is_working_file) {
         if (present(db_path)) {
           log()->warn("Ignoring stale working file '{}' ({} bytes) — using the encrypted copy", name,
@@ -228,7 +251,7 @@ void unlock_active() {
         }
         write_synced(db_path, std::string_view(reinterpret_cast<const char*>(image->data()), image->size()));
       }
-      open_as_file(db_path, setup);
+      open_as_file(db_path, image, has_enc, setup);
     }
   } catch (const std::exception& error) {
     log()->error("Unlock failed for '{}' — rolling back partial state\n{}: {}", name, error_name(error),

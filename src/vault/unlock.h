@@ -32,7 +32,8 @@ std::optional<Bytes> load_active_bytes(const std::filesystem::path& db_path);
 
 // Throws DatabaseLockedError, DatabaseCorruptError or any other error; on
 // failure nothing stays open and no plaintext whose content is only on disk
-// is deleted. The caller clears key and salt.
-void unlock_active();
+// is deleted. The caller clears key and salt. `decrypted`: the content of
+// `<db>.enc` as the caller already decrypted it under the key, read no more.
+void unlock_active(std::optional<Bytes> decrypted = std::nullopt);
 
 }  // namespace quilby

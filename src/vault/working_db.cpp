@@ -1,3 +1,4 @@
+#include "vault/file_bytes.h"
 #include "vault/working_db.h"
 
 #include <atomic>
@@ -123,9 +124,7 @@ Bytes file_image(const std::filesystem::path& path) {
     auto conn = open_db_file(path, false);
     return serialize_conn(*conn);
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("Could not read '" + path.string() + "'");
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return read_file_bytes(path);
 }
 
 }  // namespace quilby

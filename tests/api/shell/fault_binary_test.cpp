@@ -93,7 +93,7 @@ TEST(FaultBinary, AWriteBeyondTheFileSizeLimitIsRolledBackNotFatal) {
 }
 
 // The data directory on a small tmpfs, filled to the last byte.
-TEST(FaultBinary, AFullDiskAtLockLeavesNoTruncatedDumpAndLosesNoLogLine) {
+TEST(FaultBinary, AFullDiskRefusesTheWriteAndStillLocksTheUnchangedBooks) {
   const fs::path root = make_temp_dir("quilby-full");
   const fs::path disk = root / "disk";
   fs::create_directories(disk);
@@ -106,19 +106,17 @@ TEST(FaultBinary, AFullDiskAtLockLeavesNoTruncatedDumpAndLosesNoLogLine) {
     Client client = s.open_company();
     ASSERT_EQ(client.post("/api/transactions", entry_with_notes(client, 16)).status, 200);
     fill(disk / "filler");
-    const Reply refused = client.post("/lock");
-    EXPECT_EQ(refused.status, 500) << refused.body;
+    EXPECT_EQ(client.post("/api/transactions", entry_with_notes(client, 16)).status, 500);
+    // The refused write was rolled back: the snapshot on disk is the books, and locking needs no room.
+    EXPECT_EQ(client.post("/lock").status, 302);
     for (const char* left : {"faults.db.emergency.db", "faults.db.emergency.db.tmp"}) {
       EXPECT_FALSE(fs::exists(s.data / left)) << left;
     }
-    // Each line is in the log where it fitted, on standard error where it did not.
     std::ifstream log(s.data / "quilby.log");
     const std::string logged = s.copy->stderr_text() + std::string(std::istreambuf_iterator<char>(log), {});
-    EXPECT_NE(logged.find("LOCK ABORTED for 'faults.db'"), std::string::npos) << logged;
-    EXPECT_NE(logged.find("Emergency dump ALSO failed for 'faults.db'"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("COULD NOT PERSIST DB"), std::string::npos) << logged;
 
     fs::remove(disk / "filler");
-    EXPECT_EQ(client.post("/lock").status, 302) << "locks once there is room again";
     for (const auto& file : fs::directory_iterator(s.data)) {
       EXPECT_EQ(file.path().string().find(".tmp"), std::string::npos) << file.path();
     }

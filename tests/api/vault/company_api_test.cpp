@@ -299,6 +299,8 @@ TEST_F(CompanyApiTest, LockFailureIsReportedAndTheCompanyStaysUsable) {
   ASSERT_EQ(app_.create(browser, "Stuck").status, 302);
   ASSERT_EQ(browser.post("/api/probe/rows", {{"text", "row"}}).status, 200);
   const auto enc_size = fs::file_size(app_.data_dir() / "stuck.db.enc");
+  // A change not yet in the snapshot, which the lock must write.
+  get_db([](SQLite::Database& db) { db.exec("INSERT INTO probe_rows (text) VALUES ('pending')"); });
   Reply locked;
   {
     test::FileSizeLimit limit(enc_size - HEADER_BYTES - TAG_BYTES + 8);

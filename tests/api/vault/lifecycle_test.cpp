@@ -154,6 +154,35 @@ TEST_F(LifecycleTest, ImageOfExactlyTheLimitOpensInMemoryOneByteMoreAsAFile) {
   EXPECT_EQ(rows_in_enc(db_, key_), (std::vector<std::string>{"sized", "in file mode"}));
 }
 
+TEST_F(LifecycleTest, BooksUnchangedSinceTheirSnapshotAreNotRewrittenAtLockAndChangedOnesAre) {
+  unlock();
+  add_row("first");
+  ASSERT_TRUE(lock_all());
+  for (const std::int64_t limit : {MEM_LIMIT_BYTES, std::int64_t{0}}) {
+    SCOPED_TRACE(limit ? "memory mode" : "file mode");
+    set_mem_limit_bytes(limit);
+    const auto identity = [&] {
+      return std::pair(fs::last_write_time(enc_path(db_)), read_file(enc_path(db_)));
+    };
+    const auto before = identity();
+    unlock();
+    add_row("undone");
+    get_db([](SQLite::Database& db) { db.exec("DELETE FROM probe_rows WHERE text = 'undone'"); });
+    persist_active();
+    const auto snapshot = identity();
+    ASSERT_NE(snapshot, before);
+    ASSERT_TRUE(lock_all());
+    EXPECT_EQ(identity(), snapshot) << "unchanged books are left as their snapshot wrote them";
+
+    unlock();
+    EXPECT_EQ(identity(), snapshot) << "an unlock that changes nothing writes nothing";
+    add_row(limit ? "in memory" : "in a file");
+    ASSERT_TRUE(lock_all());
+    EXPECT_NE(identity(), snapshot);
+  }
+  EXPECT_EQ(rows_in_enc(db_, key_), (std::vector<std::string>{"first", "in memory", "in a file"}));
+}
+
 // A file-mode session that ended without its last snapshot (a crash) leaves
 // a working file newer than the container.
 void crash_after_unsaved_write(const std::string& text) {
@@ -237,6 +266,7 @@ TEST_F(LifecycleTest, SnapshotFailureAtLockWritesTheEmergencyDumpAndStaysUnlocke
   unlock();
   add_row("before");
   persist_active();
+  add_row("since");  // not yet in the snapshot: the lock must write it
   {
     // Room for the plain image but not for the container around it.
     test::FileSizeLimit limit(image_size() + 8);
@@ -251,13 +281,14 @@ TEST_F(LifecycleTest, SnapshotFailureAtLockWritesTheEmergencyDumpAndStaysUnlocke
   }
   add_row("after");  // still usable
   ASSERT_TRUE(lock_all());
-  EXPECT_EQ(rows_in_enc(db_, key_), (std::vector<std::string>{"before", "after"}));
+  EXPECT_EQ(rows_in_enc(db_, key_), (std::vector<std::string>{"before", "since", "after"}));
 }
 
 TEST_F(LifecycleTest, AnEmergencyDumpThatCannotBeWrittenWholeLeavesNoFile) {
   unlock();
   add_row("before");
   persist_active();
+  add_row("since");
   {
     // Room for neither the container nor the plain image.
     test::FileSizeLimit limit(image_size() / 2);

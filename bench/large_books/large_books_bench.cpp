@@ -1,0 +1,342 @@
+// Ten years of books at 100,000 entries (and, on request, 1,000,000): unlock
+// beside the floor of one key derivation and one decryption, peak memory at
+// unlock beside the database, lock with nothing changed, a writing request in
+// file mode beside a bare write of the same size, a read sent while a write
+// persists, and the first page of the busiest account's detail. Each ratio is
+// measured in the same run as its floor. Exits non-zero when a step fails.
+// Usage: bench_large_books [1m]   (or QUILBY_BENCH_MILLION=1) adds the 1M case,
+// which takes some minutes.
+
+#include <fcntl.h>
+#include <httplib.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "books/dates.h"
+#include "books/schema.h"
+#include "company_generator.h"
+#include "shell/base_dir.h"
+#include "shell/server.h"
+#include "shell/session_cookie.h"
+#include "statements/account_detail.h"
+#include "statements/account_detail_page.h"
+#include "vault/active_company.h"
+#include "vault/container.h"
+#include "vault/durable_file.h"
+#include "vault/file_bytes.h"
+#include "vault/get_db.h"
+#include "vault/key_derivation.h"
+#include "vault/lock.h"
+#include "vault/open_company.h"
+#include "vault/registry.h"
+#include "vault/session_binding.h"
+#include "vault/sqlite_image.h"
+#include "vault/vault_setup.h"
+#include "vault/working_db.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quilby;
+
+constexpr const char* PASSWORD = "ten years of books";
+constexpr int WRITE_ROUNDS = 5;
+
+double ms_of(const std::function<void()>& step) {
+  const auto start = std::chrono::steady_clock::now();
+  step();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+long status_kib(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+  }
+  return -1;
+}
+
+// Starts a fresh peak-memory reading; false where the kernel does not allow it.
+bool reset_peak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  return static_cast<bool>(clear << "5" << std::flush);
+}
+
+void require(bool ok, const std::string& what) {
+  if (!ok) throw std::runtime_error(what);
+}
+
+const char* verdict(double value, double target) { return value <= target ? "ok" : "OVER TARGET"; }
+
+// The generated books, encrypted under PASSWORD as the company's `<db>.enc`.
+struct Books {
+  Json company;
+  fs::path db_path;
+  std::uintmax_t bytes = 0;
+  std::int64_t checking_id = 0;
+};
+
+Books make_books(const fs::path& dir, std::int64_t entries) {
+  const std::string id = "books" + std::to_string(entries);
+  const Json company = {{"id", id}, {"name", "Books " + std::to_string(entries)}, {"db", id + ".db"},
+                        {"properties", Json::array()}};
+  write_companies(Json::array({company}));
+  const fs::path db_path = db_path_for(company);
+  const fs::path plain = dir / "generated.db";
+  GeneratedCompany generated;
+  const double ms = ms_of([&] {
+    SQLite::Database db(plain.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    init_db(db);
+    generated = generate_company(db, entries, today_iso(), 10);
+  });
+  const Bytes image = read_file_bytes(plain);
+  fs::remove(plain);
+  const Salt salt = new_salt();
+  const Key key = derive_key(PASSWORD, salt);
+  write_enc(db_path, encrypt_bytes(image, key, salt));
+  std::printf("\n%lld entries, %lld lines over ten years: %.1f MiB, generated in %.0f s\n",
+              static_cast<long long>(generated.entries), static_cast<long long>(generated.lines),
+              image.size() / 1048576.0, ms / 1000);
+  return Books{company, db_path, image.size(), generated.checking_id};
+}
+
+// One scrypt derivation and one AES-GCM decryption of the file as read.
+double unlock_floor_ms(const Books& books) {
+  const Bytes blob = read_file_bytes(enc_path(books.db_path));
+  Salt salt{};
+  std::copy_n(blob.begin(), salt.size(), salt.begin());
+  return ms_of([&] {
+    const Key key = derive_key(PASSWORD, salt);
+    require(decrypt_bytes(blob, key).has_value(), "the generated books do not decrypt");
+  });
+}
+
+void bench_unlock_and_lock(const Books& books, double target) {
+  const double floor = unlock_floor_ms(books);
+  const long rss_before = status_kib("VmRSS:");
+  const bool peak_known = reset_peak();
+  const double unlock = ms_of([&] {
+    const OpenOutcome outcome = unlock_company(books.company, PASSWORD, "");
+    require(outcome.ok(), "unlock failed: " + outcome.error);
+  });
+  const long peak = status_kib("VmHWM:");
+  std::printf("  %-52s %9.0f ms   (%s mode)\n", "unlock", unlock, to_string(db_mode()));
+  std::printf("  %-52s %9.0f ms\n", "floor: one scrypt + one AES-GCM decrypt", floor);
+  std::printf("  %-52s %9.2fx   target <= %.1fx  %s\n", "unlock / floor", unlock / floor, target,
+              verdict(unlock / floor, target));
+  if (peak_known && peak > 0) {
+    const double ratio = (peak - rss_before) * 1024.0 / static_cast<double>(books.bytes);
+    std::printf("  %-52s %9.2fx   target <= 2.0x  %s   (%ld MB above the %ld MB before)\n",
+                "peak memory at unlock / database size", ratio, verdict(ratio, 2.0), (peak - rss_before) / 1024,
+                rss_before / 1024);
+  } else {
+    std::printf("  %-52s   not measured (no peak reset on this kernel)\n", "peak memory at unlock / database size");
+  }
+
+  const auto before = identity_of(enc_path(books.db_path));
+  bool locked = false;
+  const double lock = ms_of([&] { locked = lock_all(); });
+  require(locked, "lock failed");
+  const bool rewritten = identity_of(enc_path(books.db_path)) != before;
+  std::printf("  %-52s %9.0f ms   %s   target: not rewritten  %s\n", "lock with no change since unlock", lock,
+              rewritten ? "rewrote the file" : "file untouched", rewritten ? "OVER TARGET" : "ok");
+}
+
+// write + fsync + rename of `bytes` beside the books: what any durable
+// replacement of the file costs at the least.
+double bare_write_ms(const fs::path& folder, std::size_t bytes) {
+  Bytes data(bytes);
+  fill_random(std::span<std::uint8_t>(data));
+  const fs::path tmp = folder / "bare.tmp";
+  const fs::path target = folder / "bare.bin";
+  const double ms = ms_of([&] {
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    require(fd >= 0, "cannot write " + tmp.string());
+    std::size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+      require(n > 0, "cannot write " + tmp.string());
+      done += static_cast<std::size_t>(n);
+    }
+    require(::fsync(fd) == 0 && ::close(fd) == 0, "cannot flush " + tmp.string());
+    require(::rename(tmp.c_str(), target.c_str()) == 0, "cannot rename " + tmp.string());
+  });
+  fs::remove(target);
+  return ms;
+}
+
+Answer add_note(Request& request) {
+  const Json body = request.json();
+  get_db([&](SQLite::Database& db) {
+    db.exec("CREATE TABLE IF NOT EXISTS bench_notes (id INTEGER PRIMARY KEY, text TEXT)");
+    SQLite::Statement insert(db, "INSERT INTO bench_notes (text) VALUES (?)");
+    insert.bind(1, body.value("text", ""));
+    insert.exec();
+  });
+  return Answer::success();
+}
+
+Answer count_entries(Request&) {
+  std::int64_t count = 0;
+  get_db([&](SQLite::Database& db) { count = db.execAndGet("SELECT COUNT(*) FROM transactions").getInt64(); });
+  return Answer::json(Json{{"entries", count}});
+}
+
+struct Client {
+  httplib::Client http;
+  httplib::Headers headers;
+};
+
+std::unique_ptr<Client> client_for(int port, const std::string& cid, std::int64_t generation) {
+  Session session;
+  session.bind(cid, generation);
+  auto client = std::make_unique<Client>(Client{httplib::Client("127.0.0.1", port), {}});
+  client->http.set_read_timeout(600, 0);
+  client->http.set_keep_alive(true);
+  client->headers = {{"Cookie", std::string(SESSION_COOKIE) + "=" + encode_session(session)}};
+  return client;
+}
+
+void post_note(Client& client) {
+  auto reply = client.http.Post("/api/bench/notes", client.headers, R"({"text":"rent received"})", "application/json");
+  require(reply && reply->status == 200, "the writing request failed");
+}
+
+void bench_writes(const Books& books, int port) {
+  // File mode whatever the size, as the largest books are kept.
+  const std::int64_t limit = mem_limit_bytes();
+  set_mem_limit_bytes(0);
+  const OpenOutcome outcome = unlock_company(books.company, PASSWORD, "");
+  set_mem_limit_bytes(limit);
+  require(outcome.ok(), "unlock failed: " + outcome.error);
+  auto writer = client_for(port, outcome.company_id, outcome.generation);
+  auto reader = client_for(port, outcome.company_id, outcome.generation);
+  const std::size_t size = fs::file_size(enc_path(books.db_path));
+  std::vector<double> writes;
+  std::vector<double> bare;
+  for (int i = 0; i < WRITE_ROUNDS; ++i) {
+    writes.push_back(ms_of([&] { post_note(*writer); }));
+    bare.push_back(bare_write_ms(books.db_path.parent_path(), size));
+  }
+  const double write = median(writes);
+  const double floor = median(bare);
+  std::printf("  %-52s %9.0f ms   (%s mode, %.0f MiB)\n", "writing request", write, to_string(db_mode()),
+              size / 1048576.0);
+  std::printf("  %-52s %9.0f ms\n", "floor: bare write + fsync + rename, same size", floor);
+  std::printf("  %-52s %9.2fx   target <= 1.5x  %s\n", "writing request / bare write", write / floor,
+              verdict(write / floor, 1.5));
+
+  // A read sent a third of the way into a write's persist.
+  std::future<void> writing = std::async(std::launch::async, [&] { post_note(*writer); });
+  std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(write / 3));
+  const double read = ms_of([&] {
+    auto reply = reader->http.Get("/api/bench/entries", reader->headers);
+    require(reply && reply->status == 200, "the reading request failed");
+  });
+  writing.get();
+  std::printf("  %-52s %9.0f ms   (the write takes %.0f ms)\n", "a read sent while a write persists", read, write);
+  require(lock_all(), "lock failed");
+}
+
+void bench_account_detail(const Books& books) {
+  const OpenOutcome outcome = unlock_company(books.company, PASSWORD, "");
+  require(outcome.ok(), "unlock failed: " + outcome.error);
+  const std::string today = today_iso();
+  std::size_t whole_bytes = 0;
+  std::size_t page_bytes = 0;
+  std::int64_t line_count = 0;
+  double whole = 0;
+  double page = 0;
+  get_db([&](SQLite::Database& db) {
+    whole = ms_of([&] {
+      whole_bytes = Answer::json(account_detail_json(account_detail(db, books.checking_id, {"", today, ""}))).body.size();
+    });
+    page = ms_of([&] {
+      const Json answer = account_detail_page_json(db, books.checking_id, {"", today, ""}, DetailWindow{});
+      line_count = answer.value("line_count", std::int64_t{0});
+      page_bytes = Answer::json(answer).body.size();
+    });
+  });
+  std::printf("  %-52s %9.0f ms   %.1f MB answer\n", "account detail, checking, whole history", whole,
+              whole_bytes / 1e6);
+  std::printf("  %-52s %9.1f ms   %.1f kB answer, %lld lines in all   target < 100 ms  %s\n",
+              "account detail, checking, first page", page, page_bytes / 1e3, static_cast<long long>(line_count),
+              verdict(page, 100));
+  require(lock_all(), "lock failed");
+}
+
+void bench_books(const fs::path& dir, std::int64_t entries, double unlock_target, int port) {
+  const Books books = make_books(dir, entries);
+  bench_unlock_and_lock(books, unlock_target);
+  bench_writes(books, port);
+  if (entries <= 100000) bench_account_detail(books);
+  fs::remove_all(books.db_path.string() + ".enc.backups");
+  fs::remove(enc_path(books.db_path));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* million_env = std::getenv("QUILBY_BENCH_MILLION");
+  const bool million = (argc > 1 && std::string(argv[1]) == "1m") || (million_env && std::string(million_env) == "1");
+  try {
+    std::string pattern = (fs::temp_directory_path() / "quilby-bench-books-XXXXXX").string();
+    require(mkdtemp(pattern.data()) != nullptr, "mkdtemp failed");
+    const fs::path dir = pattern;
+    set_base_dir(dir);
+    init_session_key();
+    Router router;
+    register_vault_routes(router);
+    router.post("/api/bench/notes", "bench_note", add_note);
+    router.get("/api/bench/entries", "bench_entries", count_entries);
+    install_vault_hooks();
+    Server server(router);
+    std::string error;
+    require(server.bind(0, error), error);
+    std::thread serving([&] { server.serve(); });
+    while (!server.running()) std::this_thread::yield();
+
+    std::printf("Large books in %s\n", dir.c_str());
+    std::string failure;
+    try {
+      bench_books(dir, 100000, 1.5, server.port());
+      if (million) {
+        bench_books(dir, 1000000, 2.0, server.port());
+      } else {
+        std::printf("\nthe 1,000,000-entry case takes minutes: run `bench_large_books 1m` "
+                    "(or set QUILBY_BENCH_MILLION=1) to add it\n");
+      }
+    } catch (const std::exception& error) {
+      failure = error.what();
+    }
+    server.stop();
+    serving.join();
+    fs::remove_all(dir);
+    require(failure.empty(), failure);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "bench_large_books: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Whole files read and copied in one pass: a sized read rather than a stream,
+// and a copy the kernel makes (a clone where the file system shares blocks)
+// rather than one through this process's memory.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+#include "vault/bytes.h"
+
+namespace quilby {
+
+// The whole file, read with its size known in advance. Throws std::system_error.
+Bytes read_file_bytes(const std::filesystem::path& path);
+
+// Which file a path names and its state: equal identities mean the file was
+// neither replaced nor written between the two looks.
+struct FileIdentity {
+  std::uint64_t device = 0, inode = 0, size = 0;
+  std::int64_t modified_ns = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> identity_of(const std::filesystem::path& path);
+
+// Copies `from` to a new file `to` (which must not exist) and forces it to
+// storage; the partial copy is removed on failure. Throws std::system_error.
+void copy_file_synced(const std::filesystem::path& from, const std::filesystem::path& to);
+
+}  // namespace quilby
