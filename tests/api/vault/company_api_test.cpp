@@ -56,7 +56,8 @@ TEST_F(CompanyApiTest, FreshDataDirectoryListsTheDefaultCompanyAndSettingItsPass
   ASSERT_EQ(picker.status, 200) << describe(picker);
   EXPECT_NE(picker.body.find("href=\"/unlock/default\""), std::string::npos) << picker.body;
   EXPECT_NE(picker.body.find("data-state=\"empty\""), std::string::npos) << picker.body;
-  EXPECT_NE(picker.body.find("action=\"/sample-company\""), std::string::npos) << picker.body;
+  // No sample-company button while this build has no sample company to make.
+  EXPECT_EQ(picker.body.find("/sample-company"), std::string::npos) << picker.body;
 
   const Reply page = browser.get("/unlock/default");
   EXPECT_NE(page.body.find("name=\"confirm\""), std::string::npos) << "setup mode asks for a confirmation";
