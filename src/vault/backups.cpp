@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <map>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "books/dates.h"
@@ -105,10 +106,27 @@ std::vector<BackupFile> backup_files(const fs::path& folder) {
   return files;
 }
 
-// Newest first; the name breaks ties so the order never depends on the folder's.
+// A name as "<date>-<time>[-<tag>]" and the counter that a later copy of the
+// same second gets ("-1", "-2", ...; none is 0).
+std::pair<std::string, int> name_and_counter(const fs::path& path) {
+  const std::string stem = path.stem().string();
+  const std::vector<std::string> parts = split_dashes(stem);
+  if (parts.size() > 2 && all_digits(parts.back()) && parts.back().size() < 9) {
+    return {stem.substr(0, stem.size() - parts.back().size() - 1), std::stoi(parts.back())};
+  }
+  return {stem, 0};
+}
+
+// Newest first. Copies of an unchanged file share its time: the name, then
+// the counter of the same second, break ties, so the order never depends on
+// the folder's.
 void sort_newest_first(std::vector<BackupFile>& files) {
   std::sort(files.begin(), files.end(), [](const BackupFile& a, const BackupFile& b) {
     if (a.modified != b.modified) return a.modified > b.modified;
+    const auto [a_name, a_counter] = name_and_counter(a.path);
+    const auto [b_name, b_counter] = name_and_counter(b.path);
+    if (a_name != b_name) return a_name > b_name;
+    if (a_counter != b_counter) return a_counter > b_counter;
     return a.path.filename() > b.path.filename();
   });
 }
