@@ -8,7 +8,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { describe, test } from 'node:test';
-import { PASSWORD, binaryPath, screenshot, withQuilbyAndBrowser } from './harness.mjs';
+import { binaryPath, createCompany, openScreen, screenshot, withQuilbyAndBrowser } from './harness.mjs';
 
 describe('bills, from entry to the remittance advice', () => {
   let server;
@@ -20,23 +20,13 @@ describe('bills, from entry to the remittance advice', () => {
   const heading = (name) => page.getByRole('heading', { level: 1, name });
   const info = (text) => page.locator('.notice-info', { hasText: text }).first().waitFor();
   const figure = (label) => page.locator('.figure', { hasText: label }).locator('.figure-value');
-  async function openScreen(hash, title) {
-    await page.evaluate((h) => { window.location.hash = h; }, hash);
-    await heading(title).waitFor();
-    await page.locator('.progress').first().waitFor({ state: 'detached' });
-  }
 
   test('a company is created and opens on the dashboard', async () => {
-    await page.goto(`${server.url}/create`);
-    await page.getByLabel('Company name').fill('Maple Court');
-    await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
-    await page.getByLabel('Repeat the password').fill(PASSWORD);
-    await Promise.all([page.waitForURL(`${server.url}/`), page.getByLabel('Repeat the password').press('Enter')]);
-    await heading('Dashboard').waitFor();
+    await createCompany(page, server, 'Maple Court');
   });
 
   test('a bill with two expense lines is entered with the keyboard and approved', async () => {
-    await openScreen('#/bills', 'Bills');
+    await openScreen(page, '#/bills', 'Bills');
     await page.getByRole('button', { name: 'New bill' }).click();
     await heading('New bill').waitFor();
 
@@ -69,7 +59,7 @@ describe('bills, from entry to the remittance advice', () => {
   });
 
   test('the approved bill is in the payables balance of the balance sheet', async () => {
-    await openScreen('#/reports', 'Reports');
+    await openScreen(page, '#/reports', 'Reports');
     await page.getByRole('link', { name: 'Balance sheet' }).click();
     const sheet = page.getByRole('article', { name: 'Balance sheet' });
     await sheet.waitFor();
@@ -78,7 +68,7 @@ describe('bills, from entry to the remittance advice', () => {
   });
 
   test('the bill is paid in two parts and its remittance advice prints', async () => {
-    await openScreen('#/bills', 'Bills');
+    await openScreen(page, '#/bills', 'Bills');
     await page.locator('tbody tr', { hasText: 'INV-77' }).click();
     await heading('Bill INV-77 — Acme Plumbing').waitFor();
 

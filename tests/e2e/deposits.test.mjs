@@ -3,8 +3,7 @@
 // printed report then ties the records to the liability account.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { withQuilbyAndBrowser } from './harness.mjs';
-import { createCompany, openScreen } from './new-company.mjs';
+import { createCompany, openScreen, withQuilbyAndBrowser } from './harness.mjs';
 
 describe('security deposits', () => {
   let server;

@@ -3,7 +3,7 @@
 // the year is posted once; posting it again leaves it alone.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { PASSWORD, screenshot, withQuilbyAndBrowser } from './harness.mjs';
+import { createCompany, screenshot, withQuilbyAndBrowser } from './harness.mjs';
 
 const PROPERTY = '12 Elm Street';
 const YEAR = new Date().getFullYear() - 1;
@@ -20,12 +20,7 @@ describe('depreciation of a rental building', () => {
   const idle = () => page.locator('.progress').first().waitFor({ state: 'detached' });
 
   test('a company with one property opens on the depreciation screen', async () => {
-    await page.goto(`${server.url}/create`);
-    await page.getByLabel('Company name').fill('Depreciation Rentals');
-    await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
-    await page.getByLabel('Repeat the password').fill(PASSWORD);
-    await Promise.all([page.waitForURL(`${server.url}/`), page.getByLabel('Repeat the password').press('Enter')]);
-    await heading('Dashboard').waitFor();
+    await createCompany(page, server, 'Depreciation Rentals');
     const added = await page.evaluate(async (name) => (await fetch('/api/properties', {
       method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify({ name }),
     })).status, PROPERTY);

@@ -211,6 +211,19 @@ export async function openScreen(page, hash, title) {
   await page.locator('.progress').first().waitFor({ state: 'detached' });
 }
 
+// Makes a new company on its page and waits for its dashboard. The closing
+// notice of the create page may land after the dashboard's first ping; one
+// more ping tells the server that the dashboard took over.
+export async function createCompany(page, server, name) {
+  await page.goto(`${server.url}/create`);
+  await page.getByLabel('Company name').fill(name);
+  await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
+  await page.getByLabel('Repeat the password').fill(PASSWORD);
+  await Promise.all([page.waitForURL(`${server.url}/`), page.getByLabel('Repeat the password').press('Enter')]);
+  await page.getByRole('heading', { level: 1, name: 'Dashboard' }).waitFor();
+  await evaluate(page, () => fetch('/api/ping', { cache: 'no-store' }));
+}
+
 // Sets the password of a company that has none yet, or unlocks it; false
 // when the server has no unlock page to offer.
 export async function unlock(page, server, cid = 'default') {

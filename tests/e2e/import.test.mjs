@@ -6,7 +6,7 @@ import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, test } from 'node:test';
-import { PASSWORD, screenshot, withQuilbyAndBrowser } from './harness.mjs';
+import { createCompany, openScreen, screenshot, withQuilbyAndBrowser } from './harness.mjs';
 
 const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), '..', 'fixtures', 'io', 'import');
 const fixture = (name) => ({ name, mimeType: 'application/octet-stream', buffer: readFileSync(join(FIXTURES, name)) });
@@ -20,11 +20,6 @@ describe('importing bank files', () => {
 
   const main = () => page.locator('#main');
   const heading = (name) => page.getByRole('heading', { level: 1, name });
-  const openScreen = async (hash, title) => {
-    await page.evaluate((h) => { window.location.hash = h; }, hash);
-    await heading(title).waitFor();
-    await page.locator('.progress').first().waitFor({ state: 'detached' });
-  };
   const call = (method, path) => page.evaluate(async ([m, p]) => {
     const { request } = await import('/static/app/api.js');
     return request(m, p, { silent: true });
@@ -36,18 +31,11 @@ describe('importing bank files', () => {
   }
 
   test('a company to import into', async () => {
-    await page.goto(`${server.url}/create`);
-    await page.getByLabel('Company name').fill('Import Lane');
-    await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
-    await page.getByLabel('Repeat the password').fill(PASSWORD);
-    await Promise.all([page.waitForURL(`${server.url}/`), page.getByLabel('Repeat the password').press('Enter')]);
-    await heading('Dashboard').waitFor();
-    // A closing notice of the create page may land after the first ping of this one.
-    await page.evaluate(() => fetch('/api/ping', { cache: 'no-store' }));
+    await createCompany(page, server, 'Import Lane');
   });
 
   test('a CSV of an unknown layout goes through the column mapping and is imported', async () => {
-    await openScreen('#/import', 'Import');
+    await openScreen(page, '#/import', 'Import');
     await chooseFile('bank.csv');
     await main().getByRole('heading', { name: 'Which column holds what in bank.csv?' }).waitFor();
     const sample = main().getByRole('table', { name: 'The first rows of the file' });
@@ -92,7 +80,7 @@ describe('importing bank files', () => {
   });
 
   test('an OFX statement is imported and shows in its account register', async () => {
-    await openScreen('#/import', 'Import');
+    await openScreen(page, '#/import', 'Import');
     await chooseFile('statement.ofx');
     await main().getByText('2 rows: 1 money out, 1 money in.').waitFor();
     const names = main().getByRole('region', { name: 'Accounts named in the file' });
@@ -103,12 +91,12 @@ describe('importing bank files', () => {
 
     const account = (await call('GET', '/api/accounts')).find((a) => a.name === 'Checking ...1234');
     assert.ok(account && account.is_bank, 'the statement account is a new bank account');
-    await openScreen(`#/journal?account=${account.id}`, `Register: ${account.code} · ${account.name}`);
+    await openScreen(page, `#/journal?account=${account.id}`, `Register: ${account.code} · ${account.name}`);
     await main().getByText('CORNER HARDWARE #12').first().waitFor();
     await main().getByText('TENANT RENT MARCH').first().waitFor();
 
     // The same statement again: nothing new, both rows recognised.
-    await openScreen('#/import', 'Import');
+    await openScreen(page, '#/import', 'Import');
     await chooseFile('statement.ofx');
     await main().getByRole('button', { name: 'Import 2 rows' }).click();
     await main().getByText('0 imported, 2 duplicates, 0 errors.').waitFor();

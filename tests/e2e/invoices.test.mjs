@@ -5,8 +5,7 @@
 // the invoice and back, and a payment removed again.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { screenshot, withQuilbyAndBrowser } from './harness.mjs';
-import { createCompany, openScreen } from './new-company.mjs';
+import { createCompany, openScreen, screenshot, withQuilbyAndBrowser } from './harness.mjs';
 
 describe('invoices, from a keyboard-typed draft to the money in the bank', () => {
   let server;

@@ -4,7 +4,7 @@
 // and the printable loans report adds it up without its print button on paper.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { PASSWORD, screenshot, withQuilbyAndBrowser } from './harness.mjs';
+import { createCompany, screenshot, withQuilbyAndBrowser } from './harness.mjs';
 
 const YEAR = new Date().getFullYear();
 
@@ -28,12 +28,7 @@ describe('a mortgage and its payments', () => {
   };
 
   test('a loan is added with the balance from the lender’s statement', async () => {
-    await page.goto(`${server.url}/create`);
-    await page.getByLabel('Company name').fill('Loan Rentals');
-    await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
-    await page.getByLabel('Repeat the password').fill(PASSWORD);
-    await Promise.all([page.waitForURL(`${server.url}/`), page.getByLabel('Repeat the password').press('Enter')]);
-    await heading('Dashboard').waitFor();
+    await createCompany(page, server, 'Loan Rentals');
     await page.getByRole('link', { name: 'Loans' }).click();
     await heading('Loans').waitFor();
     await idle();

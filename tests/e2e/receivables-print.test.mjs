@@ -8,8 +8,7 @@ import { mkdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { evaluate, screenshot, withQuilbyAndBrowser } from './harness.mjs';
-import { createCompany, openScreen } from './new-company.mjs';
+import { createCompany, evaluate, openScreen, screenshot, withQuilbyAndBrowser } from './harness.mjs';
 
 const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const OUT = process.env.QUILBY_SCREENSHOT_DIR || join(REPO, 'build', 'screenshots');

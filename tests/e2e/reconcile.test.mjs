@@ -3,8 +3,7 @@
 // finished, its report read, and the reconciliation undone again.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { withQuilbyAndBrowser } from './harness.mjs';
-import { createCompany, openScreen } from './new-company.mjs';
+import { createCompany, openScreen, withQuilbyAndBrowser } from './harness.mjs';
 
 describe('bank reconciliation', () => {
   let server;

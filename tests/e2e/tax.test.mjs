@@ -4,7 +4,7 @@
 // account its entries; the printable page hides its controls on paper.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { PASSWORD, screenshot, withQuilbyAndBrowser } from './harness.mjs';
+import { createCompany, screenshot, withQuilbyAndBrowser } from './harness.mjs';
 
 const YEAR = new Date().getFullYear() - 1;  // the year the screen opens on
 
@@ -29,12 +29,7 @@ describe('the tax forms of a year', () => {
   const line = (key) => main().locator(`tr[data-line="${key}"]`);
 
   test('books with rent paid across the year end and a repair', async () => {
-    await page.goto(`${server.url}/create`);
-    await page.getByLabel('Company name').fill('Tax Rentals');
-    await page.getByLabel('Password', { exact: true }).fill(PASSWORD);
-    await page.getByLabel('Repeat the password').fill(PASSWORD);
-    await Promise.all([page.waitForURL(`${server.url}/`), page.getByLabel('Repeat the password').press('Enter')]);
-    await heading('Dashboard').waitFor();
+    await createCompany(page, server, 'Tax Rentals');
 
     await ok('POST', '/api/properties', { name: 'Maple' });
     await ok('POST', '/api/accounts', { code: '6400', name: 'Plumbing repairs', type: 'expense' });
