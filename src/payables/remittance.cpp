@@ -4,30 +4,15 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "ledger/payee_address.h"
 #include "ledger/payees.h"
+#include "ledger/printed_money.h"
 #include "ledger/value_text.h"
 #include "payables/bill_records.h"
 #include "settings/display_dates.h"
 #include "settings/letterhead.h"
 
 namespace quilby {
-
-namespace {
-
-std::string_view part(const Payee& payee, std::string_view field) {
-  for (std::size_t i = 0; i < PAYEE_ADDRESS_FIELDS.size(); ++i) {
-    if (PAYEE_ADDRESS_FIELDS[i] == field) return payee.address[i];
-  }
-  return {};
-}
-
-// Dollars as the template's value, with the printed text beside it.
-void put_money(Json& values, const char* key, Cents cents) {
-  values[key] = from_cents(cents);
-  values[std::string(key) + "_text"] = money_text(cents);
-}
-
-}  // namespace
 
 std::optional<Json> remittance_values(SQLite::Database& db, std::int64_t bill_id, std::int64_t payment_id) {
   SQLite::Statement query(db,
@@ -49,21 +34,18 @@ std::optional<Json> remittance_values(SQLite::Database& db, std::int64_t bill_id
   Json values = letterhead(db);
   const std::optional<Payee> vendor = bill.vendor_id ? find_payee(db, *bill.vendor_id) : std::nullopt;
   values["vendor_name"] = vendor ? vendor->name : "";
-  values["vendor_contact"] = vendor ? std::string(part(*vendor, "contact")) : "";
-  values["vendor_phone"] = vendor ? std::string(part(*vendor, "phone")) : "";
-  values["vendor_addr"] = vendor ? Json(address_block({part(*vendor, "addr1"), part(*vendor, "addr2"),
-                                                       part(*vendor, "city"), part(*vendor, "state"),
-                                                       part(*vendor, "zip"), part(*vendor, "country")}))
-                                 : Json::array();
+  values["vendor_contact"] = vendor ? payee_field(*vendor, "contact") : "";
+  values["vendor_phone"] = vendor ? payee_field(*vendor, "phone") : "";
+  values["vendor_addr"] = vendor ? Json(payee_address_block(*vendor)) : Json::array();
   values["bill_number"] = bill.bill_number.empty() ? "(no number)" : bill.bill_number;
   const std::string format = date_format_of(db);
   values["bill_date"] = format_iso(bill.bill_date, format);
   values["paid_date"] = format_iso(paid_date, format);
-  put_money(values, "payment_amount", amount);
-  put_money(values, "bill_total", bill.total);
-  put_money(values, "other_payments", std::max<Cents>(all_payments - amount, 0));
-  put_money(values, "credits_applied", credits);
-  put_money(values, "balance_after", std::max<Cents>(bill.total - all_payments - credits, 0));
+  put_printed_money(values, "payment_amount", amount);
+  put_printed_money(values, "bill_total", bill.total);
+  put_printed_money(values, "other_payments", std::max<Cents>(all_payments - amount, 0));
+  put_printed_money(values, "credits_applied", credits);
+  put_printed_money(values, "balance_after", std::max<Cents>(bill.total - all_payments - credits, 0));
   values["memo"] = memo;
   values["vendor_attn"] = shown_if_any(values["vendor_contact"].get<std::string>());
   values["vendor_phone_line"] = shown_if_any(values["vendor_phone"].get<std::string>());
