@@ -2,6 +2,7 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "ledger/document_parties.h"
 #include "ledger/value_text.h"
 #include "shell/refusal.h"
 
@@ -83,11 +84,7 @@ std::string bill_reference(const Bill& bill) {
 }
 
 std::optional<std::string> vendor_name(SQLite::Database& db, const Bill& bill) {
-  if (!bill.vendor_id) return std::nullopt;
-  SQLite::Statement query(db, "SELECT name FROM payees WHERE id = ?");
-  query.bind(1, *bill.vendor_id);
-  if (!query.executeStep()) return std::nullopt;
-  return column_text(query.getColumn(0));
+  return party_name(db, bill.vendor_id);
 }
 
 }  // namespace quilby

@@ -1,5 +1,6 @@
 #include "receivables/invoice_records.h"
 
+#include "ledger/document_parties.h"
 #include "ledger/document_status.h"
 #include "ledger/value_text.h"
 #include "shell/refusal.h"
@@ -7,16 +8,6 @@
 namespace quilby {
 
 namespace {
-
-std::optional<std::int64_t> optional_id(const SQLite::Column& column) {
-  if (column.isNull()) return std::nullopt;
-  return column.getInt64();
-}
-
-std::optional<std::string> optional_text(const SQLite::Column& column) {
-  if (column.isNull()) return std::nullopt;
-  return column.getString();
-}
 
 Json optional_json(const auto& value) { return value ? Json(*value) : Json(); }
 
@@ -30,7 +21,7 @@ Invoice existing_invoice(SQLite::Database& db, std::int64_t id) {
   if (!query.executeStep()) throw not_found("Invoice not found.");
   Invoice invoice;
   invoice.id = query.getColumn(0).getInt64();
-  invoice.customer_id = optional_id(query.getColumn(1));
+  invoice.customer_id = column_id(query.getColumn(1));
   invoice.invoice_number = column_text(query.getColumn(2));
   invoice.invoice_date = column_text(query.getColumn(3));
   invoice.due_date = column_text(query.getColumn(4));
@@ -40,8 +31,8 @@ Invoice existing_invoice(SQLite::Database& db, std::int64_t id) {
   invoice.property_tag = column_text(query.getColumn(8));
   invoice.total = query.getColumn(9).getInt64();
   invoice.paid = query.getColumn(10).getInt64();
-  invoice.txn_id = optional_id(query.getColumn(11));
-  invoice.void_txn_id = optional_id(query.getColumn(12));
+  invoice.txn_id = column_id(query.getColumn(11));
+  invoice.void_txn_id = column_id(query.getColumn(12));
   return invoice;
 }
 
@@ -56,7 +47,7 @@ std::vector<InvoiceLine> invoice_lines(SQLite::Database& db, std::int64_t invoic
   while (query.executeStep()) {
     lines.push_back({query.getColumn(0).getInt64(), column_text(query.getColumn(1)), query.getColumn(2).getDouble(),
                      query.getColumn(3).getInt64(), query.getColumn(4).getInt64(), query.getColumn(5).getInt64(),
-                     optional_text(query.getColumn(6)), optional_text(query.getColumn(7)),
+                     column_optional_text(query.getColumn(6)), column_optional_text(query.getColumn(7)),
                      column_text(query.getColumn(8))});
   }
   return lines;
@@ -67,11 +58,7 @@ Cents invoice_balance(const Invoice& invoice) {
 }
 
 std::optional<std::string> customer_name(SQLite::Database& db, const Invoice& invoice) {
-  if (!invoice.customer_id) return std::nullopt;
-  SQLite::Statement query(db, "SELECT name FROM payees WHERE id = ?");
-  query.bind(1, *invoice.customer_id);
-  if (!query.executeStep()) return std::nullopt;
-  return column_text(query.getColumn(0));
+  return party_name(db, invoice.customer_id);
 }
 
 Json invoice_rows(SQLite::Database& db, const std::string& where_and_order,
