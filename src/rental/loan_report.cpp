@@ -4,6 +4,7 @@
 #include <string>
 
 #include "books/money.h"
+#include "ledger/printed_money.h"
 #include "rental/loans.h"
 
 namespace quilby {
@@ -12,11 +13,6 @@ namespace {
 
 // The answers hold cents / 100 as doubles, which give their cents back exactly.
 Cents cents_of(const Json& units) { return static_cast<Cents>(std::llround(units.get<double>() * 100)); }
-
-void put_money(Json& object, const std::string& key, Cents cents) {
-  object[key] = from_cents(cents);
-  object[key + "_text"] = money_text(cents);
-}
 
 void add_texts(Json& object, std::initializer_list<const char*> keys) {
   for (const char* key : keys) object[std::string(key) + "_text"] = money_text(cents_of(object[key]));
@@ -46,17 +42,17 @@ Json loans_report(SQLite::Database& db, int year) {
       events.push_back(std::move(event));
     }
     loan["year_payments"] = std::move(events);
-    put_money(loan, "year_interest", interest);
-    put_money(loan, "year_principal", principal);
-    put_money(loan, "year_escrow_in", escrow_in);
-    put_money(loan, "year_escrow_out", escrow_out);
+    put_printed_money(loan, "year_interest", interest);
+    put_printed_money(loan, "year_principal", principal);
+    put_printed_money(loan, "year_escrow_in", escrow_in);
+    put_printed_money(loan, "year_escrow_out", escrow_out);
     add_texts(loan, {"opening", "balance", "escrow_balance", "payment", "escrow"});
     interest_total += interest;
     principal_total += principal;
   }
   add_texts(listing, {"total_balance", "total_escrow"});
-  put_money(listing, "total_interest", interest_total);
-  put_money(listing, "total_principal", principal_total);
+  put_printed_money(listing, "total_interest", interest_total);
+  put_printed_money(listing, "total_principal", principal_total);
   return listing;
 }
 
