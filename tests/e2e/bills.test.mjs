@@ -4,11 +4,8 @@
 // remittance advice printed to PDF and read back, and finally its payments
 // removed and the bill voided.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
-import { dirname, join } from 'node:path';
 import { describe, test } from 'node:test';
-import { binaryPath, createCompany, openScreen, screenshot, withQuilbyAndBrowser } from './harness.mjs';
+import { createCompany, openScreen, printedText, screenshot, withQuilbyAndBrowser } from './harness.mjs';
 
 describe('bills, from entry to the remittance advice', () => {
   let server;
@@ -91,28 +88,16 @@ describe('bills, from entry to the remittance advice', () => {
     assert.ok(await page.getByRole('button', { name: 'Pay bill' }).isDisabled(), 'nothing is left to pay');
     await screenshot(page, 'bill-paid');
 
-    const [advice] = await Promise.all([
-      browser.context.waitForEvent('page'),
-      page.getByRole('link', { name: 'Print remittance' }).first().click(),
-    ]);
-    await advice.getByRole('heading', { name: 'Remittance advice' }).waitFor();
-    const out = join(dirname(binaryPath()), 'e2e-output');
-    mkdirSync(out, { recursive: true });
-    const pdf = join(out, 'remittance-advice.pdf');
-    await advice.emulateMedia({ media: 'print' });
-    await advice.pdf({ path: pdf, format: 'Letter' });
-    await advice.close();
-
-    const text = spawnSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
-    assert.equal(text.status, 0, `pdftotext reads the advice: ${text.stderr}`);
+    const text = await printedText(page, page.getByRole('link', { name: 'Print remittance' }).first(), 'remittance-advice',
+      { format: 'Letter' });
     for (const expected of ['Maple Court', 'Remittance advice', 'Acme Plumbing', 'INV-77', '2026-03-10', 'Check 1041']) {
-      assert.ok(text.stdout.includes(expected), `the advice shows ${expected}:\n${text.stdout}`);
+      assert.ok(text.includes(expected), `the advice shows ${expected}:\n${text}`);
     }
-    const amounts = (label) => text.stdout.split('\n').find((l) => l.includes(label))?.trim().split(/\s{2,}/).pop();
+    const amounts = (label) => text.split('\n').find((l) => l.includes(label))?.trim().split(/\s{2,}/).pop();
     assert.deepEqual(['Bill total', 'Other payments', 'This payment', 'Balance still owed'].map(amounts),
       ['200.00', '125.00', '75.00', '0.00']);
-    assert.ok(!text.stdout.includes('Print'), 'the print button stays off paper');
-    assert.ok(!/Attn|··/.test(text.stdout), `blank contact details leave no trace:\n${text.stdout}`);
+    assert.ok(!text.includes('Print'), 'the print button stays off paper');
+    assert.ok(!/Attn|··/.test(text), `blank contact details leave no trace:\n${text}`);
     assert.deepEqual({ console: browser.problems.console, page: browser.problems.page }, { console: [], page: [] });
   });
 

@@ -1,6 +1,6 @@
 // Runs the real quilby binary on a free loopback port with a fresh data
 // folder, and headless Chromium (the system's own) against it.
-import { spawn, spawnSync } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync, chmodSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -238,9 +238,25 @@ export async function unlock(page, server, cid = 'default') {
   return true;
 }
 
+const outputDir = () => process.env.QUILBY_SCREENSHOT_DIR || join(REPO, 'build', 'screenshots');
+
+// The printable page that `opener` (a Print button or link) opens, saved as
+// PDF and read back as text.
+export async function printedText(page, opener, name, { format = 'A4' } = {}) {
+  const [sheet] = await Promise.all([page.context().waitForEvent('page'), opener.click()]);
+  await sheet.waitForLoadState('domcontentloaded');
+  await sheet.emulateMedia({ media: 'print' });
+  await sheet.getByRole('button', { name: 'Print' }).waitFor({ state: 'hidden' });
+  mkdirSync(outputDir(), { recursive: true });
+  const file = join(outputDir(), `${name}.pdf`);
+  await sheet.pdf({ path: file, format, printBackground: true });
+  await sheet.close();
+  return execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' });
+}
+
 // fullPage: false keeps to the window, where a dialog and its backdrop sit.
 export async function screenshot(page, name, { fullPage = true } = {}) {
-  const dir = process.env.QUILBY_SCREENSHOT_DIR || join(REPO, 'build', 'screenshots');
+  const dir = outputDir();
   mkdirSync(dir, { recursive: true });
   const file = join(dir, `${name}.png`);
   await page.screenshot({ path: file, fullPage });

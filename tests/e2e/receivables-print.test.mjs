@@ -3,28 +3,8 @@
 // statement and invoice saved as PDF, whose text must hold the invoice
 // number, the customer and the amounts.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync } from 'node:fs';
-import { dirname, join, resolve } from 'node:path';
 import { describe, test } from 'node:test';
-import { fileURLToPath } from 'node:url';
-import { createCompany, evaluate, openScreen, screenshot, withQuilbyAndBrowser } from './harness.mjs';
-
-const REPO = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const OUT = process.env.QUILBY_SCREENSHOT_DIR || join(REPO, 'build', 'screenshots');
-
-// The printable page the Print button opens, saved as PDF and read back as text.
-async function printedText(page, button, name) {
-  const [sheet] = await Promise.all([page.context().waitForEvent('page'), button.click()]);
-  await sheet.waitForLoadState('domcontentloaded');
-  await sheet.emulateMedia({ media: 'print' });
-  await sheet.getByRole('button', { name: 'Print' }).waitFor({ state: 'hidden' });
-  mkdirSync(OUT, { recursive: true });
-  const file = join(OUT, `${name}.pdf`);
-  await sheet.pdf({ path: file, format: 'A4', printBackground: true });
-  await sheet.close();
-  return execFileSync('pdftotext', ['-layout', file, '-'], { encoding: 'utf8' });
-}
+import { createCompany, evaluate, openScreen, printedText, screenshot, withQuilbyAndBrowser } from './harness.mjs';
 
 describe('receivables aging, statements and printed invoices', () => {
   let server;
