@@ -3,7 +3,7 @@
 // the API client's handling of refusals and redirects, and Close Quilby.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { screenshot, unlock, withQuilbyAndBrowser } from './harness.mjs';
+import { evaluate, screenshot, unlock, withQuilbyAndBrowser } from './harness.mjs';
 
 const SECTIONS = ['Dashboard', 'Journal', 'Accounts', 'Payees', 'Properties', 'Reports', 'Settings'];
 const NO_UNLOCK = 'the server offers no unlock page yet';
@@ -82,9 +82,10 @@ describe('application shell', () => {
 
   test('the API client shows refusals and follows the server to another page', async (t) => {
     if (!unlocked) return t.skip(NO_UNLOCK);
-    const call = (method, path, body) => page.evaluate(async ([m, p, b]) => {
-      const { request } = await import('/static/app/api.js');
-      request(m, p, { body: b }).catch(() => {});
+    // Fired and left to run: the answer may move the page, which must not
+    // cut this call short.
+    const call = (method, path, body) => evaluate(page, ([m, p, b]) => {
+      import('/static/app/api.js').then(({ request }) => request(m, p, { body: b }).catch(() => {}));
     }, [method, path, body]);
 
     await call('POST', '/api/switch-company', { id: 'no-such-company' });
@@ -96,7 +97,7 @@ describe('application shell', () => {
 
     // A browser whose unlock went stale is sent to the picker (302).
     await page.goto(`${server.url}/`);
-    await page.evaluate(() => fetch('/lock', { method: 'POST', redirect: 'manual' }));
+    await evaluate(page, () => fetch('/lock', { method: 'POST', redirect: 'manual' }));
     await call('GET', '/api/company/info');
     await page.waitForURL(`${server.url}/select`);
     assertCleanPage(t);
