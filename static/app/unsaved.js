@@ -1,7 +1,7 @@
 // Typed work not yet saved: forms report it here, and leaving the page or
 // the screen asks first. A reload or a closed window gets the browser's own
 // question; moving to another screen gets ours.
-import { useEffect } from 'preact/hooks';
+import { useLayoutEffect } from 'preact/hooks';
 
 export const LEAVE_QUESTION = 'You have typed something that is not saved yet. Leave and lose it?';
 
@@ -10,8 +10,10 @@ const open = new Set();
 export const hasUnsavedWork = () => open.size > 0;
 
 // Call with true while the component holds typed, unsaved work.
+// Registered as the render lands, not after the next paint: a click that
+// follows the typing at once must already see the work.
 export function useUnsaved(dirty) {
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (!dirty) return undefined;
     const token = {};
     open.add(token);
