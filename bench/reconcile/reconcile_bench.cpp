@@ -16,6 +16,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "bench_timing.h"
 #include "books/dates.h"
 #include "books/schema.h"
 #include "company_generator.h"
@@ -26,25 +27,13 @@
 
 namespace {
 
+using quilby::bench::elapsed_ms;
+using quilby::bench::median_ms;
+
 constexpr int RUNS = 7;
 constexpr int LEDGER_RUNS = 3;
 // The generator puts some 84 of every 100 entries on checking: just over 50,000 lines.
 constexpr std::int64_t ENTRIES = 59400;
-
-double elapsed_ms(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
-
-double median_ms(int runs, const std::function<void()>& run) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    ms.push_back(elapsed_ms(start));
-  }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
-}
 
 std::int64_t line_count(SQLite::Database& db, std::int64_t account) {
   SQLite::Statement query(db, "SELECT COUNT(*) FROM transaction_lines WHERE account_id = ?");

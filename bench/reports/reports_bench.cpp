@@ -18,6 +18,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "bench_timing.h"
 #include "books/dates.h"
 #include "books/schema.h"
 #include "company_generator.h"
@@ -28,29 +29,16 @@
 
 namespace {
 
+using quilby::bench::elapsed_ms;
+using quilby::bench::median_ms;
+using quilby::bench::ledger_installed;
+
 using quilby::Json;
 
 constexpr int RUNS = 9;
 constexpr int LEDGER_RUNS = 3;
 constexpr std::int64_t ENTRIES = 100000;
 constexpr double TARGET_RATIO = 20;
-
-double elapsed_ms(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
-
-double median_ms(int runs, const std::function<void()>& run) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    ms.push_back(elapsed_ms(start));
-  }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
-}
-
-bool ledger_installed() { return std::system("command -v ledger > /dev/null 2>&1") == 0; }
 
 struct Timing {
   std::string what;

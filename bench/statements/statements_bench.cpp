@@ -19,6 +19,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "bench_timing.h"
 #include "books/dates.h"
 #include "books/schema.h"
 #include "company_generator.h"
@@ -31,28 +32,14 @@
 
 namespace {
 
+using quilby::bench::elapsed_ms;
+using quilby::bench::median_ms;
+using quilby::bench::ledger_installed;
+
 using quilby::Json;
 
 constexpr int RUNS = 9;
 constexpr int LEDGER_RUNS = 3;
-
-double elapsed_ms(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
-
-// Median of the runs; each run builds and writes the answer as the route does.
-double median_ms(int runs, const std::function<void()>& run) {
-  std::vector<double> ms;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    ms.push_back(elapsed_ms(start));
-  }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
-}
-
-bool ledger_installed() { return std::system("command -v ledger > /dev/null 2>&1") == 0; }
 
 // The bar, set for the larger company: each statement at least this many
 // times faster than the matching ledger report over the same books.
