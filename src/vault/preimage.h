@@ -2,7 +2,9 @@
 // The state of the working database before a writing request's first use of
 // it, kept so that a change that cannot be stored is undone. Memory mode keeps
 // the serialised image in memory, file mode a copy of the working file beside
-// it. At most one writing request runs at a time; call under DB_LOCK.
+// it, unless the file is exactly the verified snapshot: then `<db>.enc` is the
+// preimage and nothing is copied. At most one writing request runs at a time;
+// call under DB_LOCK.
 
 #include "shell/request_context.h"
 

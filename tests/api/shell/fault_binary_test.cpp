@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "child_process.h"
+#include "storage_faults.h"
 #include "test_app.h"
 
 namespace quilby::test {
@@ -57,18 +58,6 @@ Json entry_with_notes(Client& client, std::size_t notes_bytes) {
   }
   return {{"date", "2026-02-01"}, {"description", "Rent"}, {"notes", std::string(notes_bytes, 'n')},
           {"lines", Json::array({{{"account_id", bank}, {"debit", 10}}, {{"account_id", income}, {"credit", 10}}})}};
-}
-
-// Writes until the file system has no byte left.
-void fill(const fs::path& file) {
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(fd, 0);
-  const std::string block(64 * 1024, 'f');
-  for (std::size_t size = block.size(); size > 0; size /= 2) {
-    while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
-    }
-  }
-  ::close(fd);
 }
 
 TEST(FaultBinary, AWriteBeyondTheFileSizeLimitIsRolledBackNotFatal) {

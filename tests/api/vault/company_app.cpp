@@ -119,11 +119,15 @@ fs::path make_temp_dir(const std::string& prefix) {
 }
 
 std::vector<std::string> probe_rows_in_container(const fs::path& db_path, const std::string& password) {
-  std::ifstream in(enc_path(db_path), std::ios::binary);
-  const Bytes blob(std::istreambuf_iterator<char>(in), {});
   const std::optional<Salt> salt = read_salt_from_enc(db_path);
   if (!salt) throw std::runtime_error("no container at " + db_path.string());
-  const std::optional<Bytes> image = decrypt_bytes(blob, derive_key(password, *salt));
+  return probe_rows_in_container(db_path, derive_key(password, *salt));
+}
+
+std::vector<std::string> probe_rows_in_container(const fs::path& db_path, const Key& key) {
+  std::ifstream in(enc_path(db_path), std::ios::binary);
+  const Bytes blob(std::istreambuf_iterator<char>(in), {});
+  const std::optional<Bytes> image = decrypt_bytes(blob, key);
   if (!image) throw std::runtime_error("the container does not decrypt");
   SQLite::Database db(":memory:", SQLite::OPEN_READWRITE);
   deserialize_into(db, *image);
@@ -132,6 +136,15 @@ std::vector<std::string> probe_rows_in_container(const fs::path& db_path, const 
 
 std::vector<std::string> probe_rows() {
   return get_db([](SQLite::Database& db) { return read_rows(db); });
+}
+
+void insert_probe_row(const std::string& text) {
+  get_db([&](SQLite::Database& db) {
+    create_probe_table(db);
+    SQLite::Statement insert(db, "INSERT INTO probe_rows (text) VALUES (?)");
+    insert.bind(1, text);
+    insert.exec();
+  });
 }
 
 CompanyApp::CompanyApp() : data_dir_(make_temp_dir("quilby-companies")) {

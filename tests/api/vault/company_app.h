@@ -15,6 +15,7 @@
 #include "shell/json.h"
 #include "shell/router.h"
 #include "shell/server.h"
+#include "vault/key.h"
 
 namespace quilby::test {
 
@@ -42,6 +43,7 @@ class Client {
 // The probe rows of the container `<db>.enc` as it lies on disk, decrypted
 // with the key of `password`.
 std::vector<std::string> probe_rows_in_container(const std::filesystem::path& db_path, const std::string& password);
+std::vector<std::string> probe_rows_in_container(const std::filesystem::path& db_path, const Key& key);
 
 class CompanyApp {
  public:
@@ -68,5 +70,7 @@ class CompanyApp {
 std::filesystem::path make_temp_dir(const std::string& prefix);
 // Rows of the probe table through get_db, outside any request.
 std::vector<std::string> probe_rows();
+// Adds a row to the probe table through get_db (in the request in scope, if any).
+void insert_probe_row(const std::string& text);
 
 }  // namespace quilby::test
