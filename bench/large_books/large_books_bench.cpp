@@ -132,35 +132,66 @@ double unlock_floor_ms(const Books& books) {
   });
 }
 
-void bench_unlock_and_lock(const Books& books, double target) {
-  const double floor = unlock_floor_ms(books);
+struct Unlocked {
+  double ms = 0;
+  long peak_kib = -1;  // above the resident size before; -1: not measured
+};
+
+Unlocked timed_unlock(const Books& books) {
   const long rss_before = status_kib("VmRSS:");
   const bool peak_known = reset_peak();
-  const double unlock = ms_of([&] {
+  Unlocked unlocked;
+  unlocked.ms = ms_of([&] {
     const OpenOutcome outcome = unlock_company(books.company, PASSWORD, "");
     require(outcome.ok(), "unlock failed: " + outcome.error);
   });
-  const long peak = status_kib("VmHWM:");
-  std::printf("  %-52s %9.0f ms   (%s mode)\n", "unlock", unlock, to_string(db_mode()));
-  std::printf("  %-52s %9.0f ms\n", "floor: one scrypt + one AES-GCM decrypt", floor);
-  std::printf("  %-52s %9.2fx   target <= %.1fx  %s\n", "unlock / floor", unlock / floor, target,
-              verdict(unlock / floor, target));
-  if (peak_known && peak > 0) {
-    const double ratio = (peak - rss_before) * 1024.0 / static_cast<double>(books.bytes);
-    std::printf("  %-52s %9.2fx   target <= 2.0x  %s   (%ld MB above the %ld MB before)\n",
-                "peak memory at unlock / database size", ratio, verdict(ratio, 2.0), (peak - rss_before) / 1024,
-                rss_before / 1024);
-  } else {
-    std::printf("  %-52s   not measured (no peak reset on this kernel)\n", "peak memory at unlock / database size");
-  }
+  if (peak_known) unlocked.peak_kib = status_kib("VmHWM:") - rss_before;
+  return unlocked;
+}
 
+void print_unlock(const char* what, const Unlocked& unlocked, const Books& books, double floor, double target) {
+  std::printf("  %-52s %9.0f ms   (%s mode)\n", what, unlocked.ms, to_string(db_mode()));
+  std::printf("  %-52s %9.2fx   target <= %.1fx  %s\n", "  / floor", unlocked.ms / floor, target,
+              verdict(unlocked.ms / floor, target));
+  if (unlocked.peak_kib > 0) {
+    const double ratio = unlocked.peak_kib * 1024.0 / static_cast<double>(books.bytes);
+    std::printf("  %-52s %9.2fx   target <= 2.0x  %s   (%ld MB)\n", "  peak memory above the baseline / database size",
+                ratio, verdict(ratio, 2.0), unlocked.peak_kib / 1024);
+  } else {
+    std::printf("  %-52s   not measured (no peak reset on this kernel)\n", "  peak memory / database size");
+  }
+}
+
+// Locks and says whether `<db>.enc` was written.
+bool lock_rewrites(const Books& books, double& ms) {
   const auto before = identity_of(enc_path(books.db_path));
   bool locked = false;
-  const double lock = ms_of([&] { locked = lock_all(); });
+  ms = ms_of([&] { locked = lock_all(); });
   require(locked, "lock failed");
-  const bool rewritten = identity_of(enc_path(books.db_path)) != before;
+  return identity_of(enc_path(books.db_path)) != before;
+}
+
+// A first unlock checks the file in full; books this program locked were
+// checked at their lock and open without it.
+void bench_unlock_and_lock(const Books& books, double target) {
+  const double floor = unlock_floor_ms(books);
+  std::printf("  %-52s %9.0f ms\n", "floor: one scrypt + one AES-GCM decrypt", floor);
+  print_unlock("unlock, first time (a file never checked)", timed_unlock(books), books, floor, target);
+
+  double lock = 0;
+  const bool rewritten = lock_rewrites(books, lock);
   std::printf("  %-52s %9.0f ms   %s   target: not rewritten  %s\n", "lock with no change since unlock", lock,
               rewritten ? "rewrote the file" : "file untouched", rewritten ? "OVER TARGET" : "ok");
+
+  require(unlock_company(books.company, PASSWORD, "").ok(), "unlock failed");
+  get_db([](SQLite::Database& db) {
+    db.exec("CREATE TABLE IF NOT EXISTS bench_notes (id INTEGER PRIMARY KEY, text TEXT)");
+    db.exec("INSERT INTO bench_notes (text) VALUES ('changed before the lock')");
+  });
+  require(lock_rewrites(books, lock), "a changed book was not written at lock");
+  std::printf("  %-52s %9.0f ms   (writes the snapshot and checks it)\n", "lock after a change", lock);
+  print_unlock("unlock of books this program locked", timed_unlock(books), books, floor, target);
+  require(lock_all(), "lock failed");
 }
 
 // write + fsync + rename of `bytes` beside the books: what any durable

@@ -38,18 +38,27 @@ bool run_chunks(EVP_CIPHER_CTX* ctx, ByteView in, std::uint8_t* out, Update upda
   return true;
 }
 
+// A context set up for AES-256-GCM under `key` and `nonce`; throws when the
+// cipher cannot be set up.
+CipherCtx started(bool encrypt, const Key& key, ByteView nonce) {
+  CipherCtx ctx = new_ctx();
+  const auto init = encrypt ? EVP_EncryptInit_ex : EVP_DecryptInit_ex;
+  const bool ok = init(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+                  EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, NONCE_BYTES, nullptr) == 1 &&
+                  init(ctx.get(), nullptr, nullptr, key.bytes().data(), nonce.data()) == 1;
+  if (!ok) throw std::runtime_error("AES-256-GCM could not be set up");
+  return ctx;
+}
+
 // Seals `data` into `out` as salt, nonce, ciphertext and tag.
 void seal(ByteView data, const Key& key, const Salt& salt, const Nonce& nonce, Bytes& out) {
   out.resize(HEADER_BYTES + data.size() + TAG_BYTES);
   std::copy(salt.begin(), salt.end(), out.begin());
   std::copy(nonce.begin(), nonce.end(), out.begin() + SALT_BYTES);
 
-  CipherCtx ctx = new_ctx();
+  CipherCtx ctx = started(true, key, nonce);
   int final_len = 0;
   const bool ok =
-      EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, NONCE_BYTES, nullptr) == 1 &&
-      EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes().data(), nonce.data()) == 1 &&
       run_chunks(ctx.get(), data, out.data() + HEADER_BYTES, EVP_EncryptUpdate) &&
       EVP_EncryptFinal_ex(ctx.get(), out.data() + HEADER_BYTES + data.size(), &final_len) == 1 &&
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, TAG_BYTES,
@@ -57,20 +66,25 @@ void seal(ByteView data, const Key& key, const Salt& salt, const Nonce& nonce, B
   if (!ok) throw std::runtime_error("AES-256-GCM encryption failed");
 }
 
-// Decrypts the body of `blob` into `out` (which may be the body itself) and
-// checks the tag; false when it does not authenticate.
-bool open_body(ByteView blob, const Key& key, std::uint8_t* out) {
-  const ByteView nonce = blob.subspan(SALT_BYTES, NONCE_BYTES);
-  const ByteView body = body_of(blob);
-  Bytes tag(blob.end() - TAG_BYTES, blob.end());  // SET_TAG wants a writable pointer
-  CipherCtx ctx = new_ctx();
+// Decrypts `body` into `out` (which may be the body itself) and checks `tag`;
+// false when it does not authenticate.
+bool open_parts(ByteView nonce, ByteView body, ByteView tag, const Key& key, std::uint8_t* out) {
+  CipherCtx ctx;
+  try {
+    ctx = started(false, key, nonce);
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+  Tag expected;  // SET_TAG wants a writable pointer
+  std::copy(tag.begin(), tag.end(), expected.begin());
   int final_len = 0;
-  return EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, NONCE_BYTES, nullptr) == 1 &&
-         EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.bytes().data(), nonce.data()) == 1 &&
-         run_chunks(ctx.get(), body, out, EVP_DecryptUpdate) &&
-         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TAG_BYTES, tag.data()) == 1 &&
+  return run_chunks(ctx.get(), body, out, EVP_DecryptUpdate) &&
+         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, TAG_BYTES, expected.data()) == 1 &&
          EVP_DecryptFinal_ex(ctx.get(), out + body.size(), &final_len) == 1;
+}
+
+bool open_body(ByteView blob, const Key& key, std::uint8_t* out) {
+  return open_parts(blob.subspan(SALT_BYTES, NONCE_BYTES), body_of(blob), blob.last(TAG_BYTES), key, out);
 }
 
 Nonce fresh_nonce() {
@@ -119,6 +133,18 @@ bool decrypt_in_place(Bytes& blob, const Key& key) {
   // The final call writes nothing for GCM, so the tag's place serves as the end.
   if (open_body(blob, key, blob.data() + HEADER_BYTES)) return true;
   OPENSSL_cleanse(blob.data() + HEADER_BYTES, blob.size() - HEADER_BYTES - TAG_BYTES);
+  return false;
+}
+
+bool open_body_in_place(ByteView nonce, std::span<std::uint8_t> body, ByteView tag, const Key& key) {
+  // The final call writes nothing for GCM, so the body's end serves as its place.
+  if (open_parts(nonce, body, tag, key, body.data())) return true;
+  // GCM is a counter mode underneath: the same keystream over the buffer gives
+  // the ciphertext back.
+  CipherCtx ctx = started(true, key, nonce);
+  if (!run_chunks(ctx.get(), body, body.data(), EVP_EncryptUpdate)) {
+    throw std::runtime_error("AES-256-GCM could not restore the ciphertext");
+  }
   return false;
 }
 

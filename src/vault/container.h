@@ -17,6 +17,7 @@ inline constexpr std::size_t TAG_BYTES = 16;
 inline constexpr std::size_t HEADER_BYTES = SALT_BYTES + NONCE_BYTES;
 
 using Nonce = std::array<std::uint8_t, NONCE_BYTES>;
+using Tag = std::array<std::uint8_t, TAG_BYTES>;
 
 // `db_path` with ".enc" appended.
 std::filesystem::path enc_path(const std::filesystem::path& db_path);
@@ -39,6 +40,11 @@ void encrypt_into(ByteView data, const Key& key, const Salt& salt, Bytes& out);
 // decrypt_bytes where the container lies: true when the tag authenticates, and
 // the plaintext is then body_of(blob); the body is wiped otherwise.
 bool decrypt_in_place(Bytes& blob, const Key& key);
+// Opens a container's body (its ciphertext, given apart from its nonce and
+// tag) in place: true when the tag authenticates under `key`, and the body is
+// then the plaintext. Otherwise the body is made the ciphertext again, so that
+// another key can be tried on it; throws only when the cipher fails.
+bool open_body_in_place(ByteView nonce, std::span<std::uint8_t> body, ByteView tag, const Key& key);
 // The part of a container between its header and its tag.
 ByteView body_of(ByteView blob);
 

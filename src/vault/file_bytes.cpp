@@ -79,30 +79,52 @@ void copy_content(int in, int out, const fs::path& source, const fs::path& targe
   if (done < size) copy_by_reading(in, out, done, source, target);
 }
 
+FileIdentity identity_from(const struct stat& st) {
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                      static_cast<std::uint64_t>(st.st_size),
+                      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
 }  // namespace
 
-Bytes read_file_bytes(const fs::path& path) {
-  Descriptor fd(path, O_RDONLY);
-  if (fd.get() < 0) fail("Could not read", path);
-  Bytes out(static_cast<std::size_t>(size_of(fd.get(), path)));
+ReadOnlyFile::ReadOnlyFile(const fs::path& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  if (fd_ < 0) fail("Could not read", path);
+}
+
+ReadOnlyFile::~ReadOnlyFile() { ::close(fd_); }
+
+std::uint64_t ReadOnlyFile::size() const { return static_cast<std::uint64_t>(size_of(fd_, path_)); }
+
+FileIdentity ReadOnlyFile::identity() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) fail("Could not examine", path_);
+  return identity_from(st);
+}
+
+std::size_t ReadOnlyFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out) const {
   std::size_t done = 0;
   while (done < out.size()) {
-    const ssize_t n = ::read(fd.get(), out.data() + done, std::min(out.size() - done, PIECE));
+    const ssize_t n = ::pread(fd_, out.data() + done, std::min(out.size() - done, PIECE),
+                              static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) fail("Could not read", path);
+    if (n < 0) fail("Could not read", path_);
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
-  out.resize(done);
+  return done;
+}
+
+Bytes read_file_bytes(const fs::path& path) {
+  const ReadOnlyFile file(path);
+  Bytes out(static_cast<std::size_t>(file.size()));
+  out.resize(file.read_at(0, out));
   return out;
 }
 
 std::optional<FileIdentity> identity_of(const fs::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                      static_cast<std::uint64_t>(st.st_size),
-                      static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+  return identity_from(st);
 }
 
 void copy_file_synced(const fs::path& from, const fs::path& to) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 
 #include "vault/bytes.h"
 
@@ -22,6 +23,26 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 std::optional<FileIdentity> identity_of(const std::filesystem::path& path);
+
+// A file open for reading, so that several reads and its identity all concern
+// one and the same file even if its path is replaced meanwhile. Throws
+// std::system_error.
+class ReadOnlyFile {
+ public:
+  explicit ReadOnlyFile(const std::filesystem::path& path);
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  ~ReadOnlyFile();
+
+  std::uint64_t size() const;
+  FileIdentity identity() const;
+  // Fills `out` from `offset`: the count read, short only where the file ends.
+  std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> out) const;
+
+ private:
+  std::filesystem::path path_;
+  int fd_;
+};
 
 // Copies `from` to a new file `to` (which must not exist) and forces it to
 // storage; the partial copy is removed on failure. Throws std::system_error.

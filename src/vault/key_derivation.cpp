@@ -21,6 +21,18 @@ struct KdfCtxFree {
   void operator()(EVP_KDF_CTX* ctx) const { EVP_KDF_CTX_free(ctx); }
 };
 
+constexpr std::array<ScryptParams, 2> PARAMETER_SETS{SCRYPT, SCRYPT_LEGACY};
+
+// Nothing when the derivation itself fails; logged without secrets.
+std::optional<Key> derived(std::string_view password, const Salt& salt, const ScryptParams& params) {
+  try {
+    return derive_key(password, salt, params);
+  } catch (const std::exception& e) {
+    spdlog::warn("Key derivation failed (N={}): {}", params.n, e.what());
+    return std::nullopt;
+  }
+}
+
 }  // namespace
 
 Key derive_key(std::string_view password, const Salt& salt, const ScryptParams& params) {
@@ -53,17 +65,36 @@ Key derive_key(std::string_view password, const Salt& salt, const ScryptParams& 
 }
 
 KeyMatch derive_key_any(std::string_view password, const Salt& salt, ByteView blob) {
-  bool first = true;
-  for (const ScryptParams& params : {SCRYPT, SCRYPT_LEGACY}) {
-    try {
-      Key key = derive_key(password, salt, params);
-      if (std::optional<Bytes> image = decrypt_bytes(blob, key)) return KeyMatch{std::move(key), first, std::move(image)};
-    } catch (const std::exception& e) {
-      spdlog::warn("Key derivation failed (N={}): {}", params.n, e.what());
+  for (const ScryptParams& params : PARAMETER_SETS) {
+    std::optional<Key> key = derived(password, salt, params);
+    if (!key) continue;
+    if (std::optional<Bytes> image = decrypt_bytes(blob, *key)) {
+      return KeyMatch{std::move(key), &params == &PARAMETER_SETS.front(), std::move(image)};
     }
-    first = false;
   }
   return KeyMatch{};
+}
+
+FileKeyMatch derive_key_for_file(std::string_view password, const std::filesystem::path& db_path) {
+  const std::optional<Salt> salt = read_salt_from_enc(db_path);
+  if (!salt) return FileKeyMatch{};
+  std::optional<ContainerFile> file;
+  try {
+    for (const ScryptParams& params : PARAMETER_SETS) {
+      std::optional<Key> key = derived(password, *salt, params);
+      if (!key) continue;
+      if (!file) file = read_container_file(enc_path(db_path));
+      // A file replaced since its salt was read is tried no further.
+      if (!file || file->salt != *salt) return FileKeyMatch{};
+      if (open_container_file(*file, *key)) {
+        return FileKeyMatch{std::move(key), &params == &PARAMETER_SETS.front(), *salt, std::move(file)};
+      }
+    }
+  } catch (const std::exception& e) {
+    // An unreadable file authenticates under no key: refused like a wrong password.
+    spdlog::warn("Could not try the password on '{}': {}", db_path.filename().string(), e.what());
+  }
+  return FileKeyMatch{};
 }
 
 void upgrade_kdf(std::string_view password, const Salt& salt,

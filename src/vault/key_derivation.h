@@ -5,11 +5,13 @@
 // derivation takes noticeable time and 128 MiB of memory.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string_view>
 
 #include "vault/bytes.h"
+#include "vault/container_file.h"
 #include "vault/key.h"
 
 namespace quilby {
@@ -39,6 +41,18 @@ struct KeyMatch {
 // Tries SCRYPT, then SCRYPT_LEGACY: the first key that authenticates the
 // whole of `blob` wins. A wrong password costs one derivation per set.
 KeyMatch derive_key_any(std::string_view password, const Salt& salt, ByteView blob);
+
+struct FileKeyMatch {
+  std::optional<Key> key;  // nothing: wrong password, damaged or unreadable file
+  bool is_current = false;
+  Salt salt{};  // the salt the key was derived from
+  std::optional<ContainerFile> opened;  // the file's container, opened under the key
+};
+
+// derive_key_any for the company's `<db>.enc`: each key is derived from the
+// salt before the file is read whole, so scrypt's working memory is given back
+// before the container's is taken, and the container is opened where it was read.
+FileKeyMatch derive_key_for_file(std::string_view password, const std::filesystem::path& db_path);
 
 // Re-keys an unlocked company found under the legacy set: derives the key again
 // from the same password and salt with SCRYPT and hands it to `rekey`, which

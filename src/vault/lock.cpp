@@ -9,6 +9,7 @@
 #include "vault/error_name.h"
 #include "vault/persist.h"
 #include "vault/session_binding.h"
+#include "vault/snapshot_check.h"
 #include "vault/snapshot_mark.h"
 #include "vault/sqlite_image.h"
 #include "vault/synced_file.h"
@@ -86,6 +87,7 @@ bool lock_all() {
       emergency_dump(db_path);
       return false;
     }
+    check_snapshot_before_lock(db_path);
     try {
       delete_plaintext_or_raise(db_path);
     } catch (const std::exception&) {

@@ -54,11 +54,11 @@ void keep_pre_encryption_copy(const fs::path& db_path) {
 // unlocked and the sentence for the page is returned. Call under DB_LOCK,
 // after the open company was locked.
 OpenOutcome open_active(const std::string& cid, Key key, const Salt& salt,
-                        std::optional<Bytes> decrypted = std::nullopt) {
+                        std::optional<ContainerFile> opened = std::nullopt) {
   set_active(cid);
   set_db_key(std::move(key), salt);
   try {
-    unlock_active(std::move(decrypted));
+    unlock_active(std::move(opened));
   } catch (const DatabaseLockedError& error) {
     clear_db_key();
     return refused(error.what());
@@ -91,18 +91,7 @@ OpenOutcome open_encrypted(const Json& company, const std::string& password) {
   const fs::path db_path = db_path_for(company);
   const fs::path enc = enc_path(db_path);
   const std::optional<FileIdentity> read_from = identity_of(enc);
-  Salt salt{};
-  KeyMatch match;
-  {
-    Bytes blob;
-    try {
-      blob = read_file_bytes(enc);
-    } catch (const std::exception&) {
-      // An unreadable file authenticates under no key: refused like a wrong password.
-    }
-    std::copy_n(blob.begin(), std::min(blob.size(), salt.size()), salt.begin());
-    match = derive_key_any(password, salt, blob);
-  }
+  FileKeyMatch match = derive_key_for_file(password, db_path);
   if (!match.key) {
     log()->warn("Incorrect password for database '{}' (company: {})", db_path.filename().string(),
                 company.value("name", ""));
@@ -118,9 +107,10 @@ OpenOutcome open_encrypted(const Json& company, const std::string& password) {
   } catch (const std::exception& error) {
     log()->error("Backup before unlock failed for '{}': {}", db_path.filename().string(), error.what());
   }
-  // The image decrypted above stands for the file only while it is the file that was read.
-  if (identity_of(enc) != read_from) match.image.reset();
-  OpenOutcome outcome = open_active(cid, std::move(*match.key), salt, std::move(match.image));
+  // The container opened above stands for the file only while it is the file that was read.
+  if (identity_of(enc) != read_from) match.opened.reset();
+  const Salt salt = match.salt;
+  OpenOutcome outcome = open_active(cid, std::move(*match.key), salt, std::move(match.opened));
   if (outcome.ok() && !match.is_current) {
     upgrade_kdf(password, salt, [](Key&& current) {
       set_db_key(std::move(current), db_salt());

@@ -73,7 +73,8 @@ bool snapshot_current() {
   switch (db_mode()) {
     case DbMode::memory: {
       const std::optional<ByteView> live = live_image(mem_conn());
-      return live && kept_copy_equals(*live) && enc_matches_snapshot(working_db_path());
+      return live && (image_matches_snapshot(working_db_path(), *live) ||
+                      (kept_copy_equals(*live) && enc_matches_snapshot(working_db_path())));
     }
     case DbMode::file: return file_matches_snapshot(working_db_path());
     case DbMode::none: return false;

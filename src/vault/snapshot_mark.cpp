@@ -22,6 +22,7 @@ struct Mark {
   fs::path db_path;
   std::array<std::uint8_t, 4> counter{};
   std::uint64_t size = 0;
+  std::optional<FileIdentity> enc;  // the `<db>.enc` of that moment
 };
 
 std::optional<Mark>& mark() {
@@ -34,7 +35,7 @@ bool rollback_journal(ByteView header) { return header[18] == 1 && header[19] ==
 
 std::optional<Mark> mark_of(const fs::path& db_path, ByteView header, std::uint64_t size) {
   if (header.size() < HEADER || !rollback_journal(header)) return std::nullopt;
-  Mark made{db_path, {}, size};
+  Mark made{db_path, {}, size, std::nullopt};
   std::copy(header.begin() + 24, header.begin() + 28, made.counter.begin());
   return made;
 }
@@ -79,6 +80,7 @@ void mark_file_snapshot(const fs::path& db_path) {
 
 void mark_file_snapshot(const fs::path& db_path, ByteView image) {
   mark() = mark_of(db_path, image, image.size());
+  if (mark()) mark()->enc = identity_of(enc_path(db_path));
   mark_enc_snapshot(db_path);
 }
 
@@ -86,6 +88,15 @@ bool file_matches_snapshot(const fs::path& db_path) {
   const std::optional<Mark>& kept = mark();
   if (!kept || kept->db_path != db_path || !enc_matches_snapshot(db_path)) return false;
   const std::optional<Mark> now = read_mark(db_path);
+  return now && now->counter == kept->counter && now->size == kept->size;
+}
+
+bool image_matches_snapshot(const fs::path& db_path, ByteView live) {
+  const std::optional<Mark>& kept = mark();
+  // Its own record of `<db>.enc`: a later snapshot of the connection moves
+  // the file on without moving this mark.
+  if (!kept || kept->db_path != db_path || !kept->enc || identity_of(enc_path(db_path)) != kept->enc) return false;
+  const std::optional<Mark> now = mark_of(db_path, live, live.size());
   return now && now->counter == kept->counter && now->size == kept->size;
 }
 

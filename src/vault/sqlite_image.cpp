@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace quilby {
 namespace {
@@ -33,17 +35,49 @@ Bytes serialize_conn(SQLite::Database& db) {
   return Bytes(image.get(), image.get() + size);
 }
 
-void deserialize_into(SQLite::Database& db, ByteView image) {
+SqliteBuffer::SqliteBuffer(std::size_t size)
+    // One byte at least: SQLite takes no null buffer, even for an empty image.
+    : data_(static_cast<std::uint8_t*>(sqlite3_malloc64(std::max<std::size_t>(size, 1)))), size_(size) {
+  if (!data_) throw SQLite::Exception("Out of memory loading a database image", SQLITE_NOMEM);
+}
+
+SqliteBuffer SqliteBuffer::copy_of(ByteView bytes) {
+  SqliteBuffer copy(bytes.size());
+  if (!bytes.empty()) std::memcpy(copy.data(), bytes.data(), bytes.size());
+  return copy;
+}
+
+SqliteBuffer::SqliteBuffer(SqliteBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+SqliteBuffer& SqliteBuffer::operator=(SqliteBuffer&& other) noexcept {
+  if (this != &other) {
+    sqlite3_free(data_);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+SqliteBuffer::~SqliteBuffer() { sqlite3_free(data_); }
+
+std::uint8_t* SqliteBuffer::release() noexcept {
+  size_ = 0;
+  return std::exchange(data_, nullptr);
+}
+
+void deserialize_into(SQLite::Database& db, ByteView image) { deserialize_owned(db, SqliteBuffer::copy_of(image)); }
+
+void deserialize_owned(SQLite::Database& db, SqliteBuffer image) {
+  if (!image.data()) image = SqliteBuffer(0);
   const auto size = static_cast<sqlite3_int64>(image.size());
-  // Ownership passes to SQLite, which frees the buffer on close or on failure.
-  auto* buffer = static_cast<unsigned char*>(sqlite3_malloc64(image.empty() ? 1 : image.size()));
-  if (!buffer) throw SQLite::Exception("Out of memory loading a database image", SQLITE_NOMEM);
-  if (!image.empty()) std::memcpy(buffer, image.data(), image.size());
+  std::uint8_t* buffer = image.data();
   // A file in WAL mode serialises with the WAL version bytes in its header, and
   // an in-memory database refuses those; the image already holds every
   // committed page, so it is read as a rollback-journal database instead.
   if (image.size() >= 100 && buffer[18] == 2 && buffer[19] == 2) buffer[18] = buffer[19] = 1;
-  const int rc = sqlite3_deserialize(db.getHandle(), "main", buffer, size, size,
+  // Ownership passes to SQLite, which frees the buffer on close or on failure.
+  const int rc = sqlite3_deserialize(db.getHandle(), "main", image.release(), size, size,
                                      SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
   if (rc != SQLITE_OK) throw SQLite::Exception(db.getHandle(), rc);
 }

@@ -11,6 +11,30 @@
 
 namespace quilby {
 
+// Memory from SQLite's own allocator, so that a connection can take it over
+// as its database image without a copy. Move-only; frees itself.
+class SqliteBuffer {
+ public:
+  SqliteBuffer() = default;
+  // Throws SQLite::Exception when out of memory.
+  explicit SqliteBuffer(std::size_t size);
+  static SqliteBuffer copy_of(ByteView bytes);
+  SqliteBuffer(SqliteBuffer&& other) noexcept;
+  SqliteBuffer& operator=(SqliteBuffer&& other) noexcept;
+  ~SqliteBuffer();
+
+  std::uint8_t* data() { return data_; }
+  std::size_t size() const { return size_; }
+  ByteView view() const { return ByteView(data_, size_); }
+  std::span<std::uint8_t> span() { return std::span<std::uint8_t>(data_, size_); }
+  // Gives up ownership: the memory is the caller's to sqlite3_free.
+  std::uint8_t* release() noexcept;
+
+ private:
+  std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
 // The image of `db`'s main schema, as the bytes of a database file would be.
 // Throws SQLite::Exception when SQLite cannot produce it.
 Bytes serialize_conn(SQLite::Database& db);
@@ -24,5 +48,7 @@ std::optional<ByteView> live_image(SQLite::Database& db);
 // copy of `image`; an empty image gives an empty database, and the image of a
 // file in WAL mode opens as well. Throws SQLite::Exception.
 void deserialize_into(SQLite::Database& db, ByteView image);
+// The same with `image` itself as the content: the connection keeps and frees it.
+void deserialize_owned(SQLite::Database& db, SqliteBuffer image);
 
 }  // namespace quilby

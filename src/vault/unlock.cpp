@@ -8,6 +8,7 @@
 #include "shell/db_lock.h"
 #include "shell/log.h"
 #include "vault/active_company.h"
+#include "vault/check_record.h"
 #include "vault/container.h"
 #include "vault/db_lock_file.h"
 #include "vault/durable_file.h"
@@ -124,37 +125,59 @@ void check_health(const fs::path& db_path, const std::string& health, std::size_
                              folder.filename().string() + "\" folder (see RESTORE_README in any backup zip).");
 }
 
-// Whether the connection holds exactly `image`, the content of `<db>.enc`:
-// then the file on disk is already its snapshot.
-bool holds(SQLite::Database& conn, const Bytes& image) {
-  const std::optional<ByteView> live = live_image(conn);
-  return live && std::equal(live->begin(), live->end(), image.begin(), image.end());
+// The health check (`run_check`) of the image of `container` (when it came
+// from one), unless that exact container passed it before; a pass is recorded
+// for the next unlock.
+void verify_health(const fs::path& db_path, const std::function<std::string()>& run_check,
+                   const std::optional<ContainerId>& container, std::size_t size) {
+  if (container && check_on_record(db_path, *container, db_key())) {
+    log()->info("Integrity check OK for '{}' ({} bytes) — this exact encrypted file passed it before",
+                db_path.filename().string(), size);
+    return;
+  }
+  check_health(db_path, run_check(), size);
+  if (container) record_check(db_path, *container, db_key());
+}
+
+CompanyImage image_of(ContainerFile opened) {
+  const ContainerId id = opened.id();
+  return CompanyImage{std::move(opened.body), id};
 }
 
 // `conn` was loaded from `image`; `image_on_disk`: it is what `<db>.enc` holds.
-void open_in_memory(const fs::path& db_path, std::unique_ptr<SQLite::Database> conn, std::optional<Bytes> image,
-                    bool image_on_disk, const SchemaSetup& setup) {
+void open_in_memory(const fs::path& db_path, std::unique_ptr<SQLite::Database> conn, bool image_on_disk,
+                    const SchemaSetup& setup) {
+  if (image_on_disk) {
+    if (const std::optional<ByteView> loaded = live_image(*conn)) mark_file_snapshot(db_path, *loaded);
+  }
   init_db(*conn, setup);
-  const bool unchanged = image && image_on_disk && holds(*conn, *image);
+  const std::optional<ByteView> live = live_image(*conn);
+  const bool unchanged = image_on_disk && live && image_matches_snapshot(db_path, *live);
   set_mem_conn(std::move(conn));
   set_db_mode(DbMode::memory);
-  if (unchanged) {
-    const std::size_t size = image->size();
-    keep_image_copy(ImageCopy{std::move(*image), 0, size, true});
-    mark_enc_snapshot(db_path);
-  } else {
-    image.reset();
-    persist_active();
-  }
+  if (!unchanged) persist_active();
   std::error_code ec;
   fs::remove(db_path, ec);
 }
 
-void open_as_file(const fs::path& db_path, const std::optional<Bytes>& image, bool image_on_disk,
-                  const SchemaSetup& setup) {
-  if (image && image_on_disk) mark_file_snapshot(db_path, *image);
+// Writes the image to the working file, frees it, and checks the file itself
+// unless `checked`: the check needs no second copy in memory.
+void open_as_file(const fs::path& db_path, std::optional<CompanyImage> image, bool image_is_working_file,
+                  bool image_on_disk, bool checked, const SchemaSetup& setup) {
+  if (image && !image_is_working_file) {
+    if (present(db_path)) {
+      log()->warn("Ignoring stale working file '{}' ({} bytes) — using the encrypted copy",
+                  db_path.filename().string(), size_of(db_path));
+    }
+    write_synced(db_path, std::string_view(reinterpret_cast<const char*>(image->bytes.data()), image->bytes.size()));
+  }
+  if (image && image_on_disk) mark_file_snapshot(db_path, image->bytes.view());
+  const std::size_t size = image ? image->bytes.size() : 0;
+  const std::optional<ContainerId> container = image ? image->container : std::nullopt;
+  image.reset();
   {
     auto conn = open_db_file(db_path, true);
+    if (!checked) verify_health(db_path, [&] { return sqlite_integrity(*conn); }, container, size);
     init_db(*conn, setup);
   }
   set_db_mode(DbMode::file);
@@ -170,32 +193,32 @@ std::optional<fs::path> make_backup(const fs::path& db_path, const std::string& 
   return backup_maker()(db_path, tag);
 }
 
-std::optional<Bytes> load_active_bytes(const fs::path& db_path) {
+std::optional<CompanyImage> load_active_bytes(const fs::path& db_path) {
   const std::string name = db_path.filename().string();
   const fs::path enc = enc_path(db_path);
   if (present(enc)) {
-    const Bytes blob = read_file_bytes(enc);
-    log()->info("Reading encrypted DB '{}' (.enc = {} bytes)", name, blob.size());
-    std::optional<Bytes> image = decrypt_bytes(blob, db_key());
-    if (!image) {
+    std::optional<ContainerFile> file = read_container_file(enc);
+    const std::uintmax_t size = file ? file->id().size : size_of(enc);
+    log()->info("Reading encrypted DB '{}' (.enc = {} bytes)", name, size);
+    if (!file || !open_container_file(*file, db_key())) {
       const DecryptFailed error;
       log()->error("DECRYPT FAILED for '{}' (.enc = {} bytes): {}: {} — likely wrong password or a "
                    "corrupted/truncated .enc file",
-                   name, blob.size(), error_name(error), error.what());
+                   name, size, error_name(error), error.what());
       throw error;
     }
-    log()->info("Decrypted DB '{}' -> {} bytes of SQLite image", name, image->size());
-    return image;
+    log()->info("Decrypted DB '{}' -> {} bytes of SQLite image", name, file->body.size());
+    return image_of(std::move(*file));
   }
   if (present(db_path)) {
     log()->info("Loading DB '{}' from plaintext working file ({} bytes)", name, size_of(db_path));
-    return file_image(db_path);
+    return CompanyImage{SqliteBuffer::copy_of(file_image(db_path)), std::nullopt};
   }
   log()->info("DB '{}' is new — no .enc or working file yet", name);
   return std::nullopt;
 }
 
-void unlock_active(std::optional<Bytes> decrypted) {
+void unlock_active(std::optional<ContainerFile> opened) {
   std::lock_guard lock(DB_LOCK());
   close_mem();
   forget_file_snapshot();
@@ -216,42 +239,50 @@ void unlock_active(std::optional<Bytes> decrypted) {
   // its content is also in `<db>.enc` (or superseded by a healthy newer one).
   bool plaintext_disposable = false;
   try {
-    std::optional<Bytes> image = has_enc && decrypted ? std::move(decrypted) : load_active_bytes(db_path);
-    decrypted.reset();
+    std::optional<CompanyImage> image =
+        has_enc && opened ? std::optional<CompanyImage>(image_of(std::move(*opened))) : load_active_bytes(db_path);
+    opened.reset();
     // Without `<db>.enc` the image was read from the plaintext file itself.
     bool image_is_working_file = !has_enc;
     if (image && has_enc && newer_working_file(db_path)) {
       if (std::optional<Bytes> adopted = adopt_working_file(db_path)) {
-        image = std::move(adopted);
+        image = CompanyImage{SqliteBuffer::copy_of(*adopted), std::nullopt};
         image_is_working_file = true;
       }
     }
     // An adopted working file was checked before it was taken.
     const bool checked = !image || (has_enc && image_is_working_file);
+    // Stored encrypted: `<db>.enc` holds the image (an adopted one was stored at once).
+    const bool image_on_disk = image && has_enc;
 
-    const auto size = static_cast<std::int64_t>(image ? image->size() : 0);
+    const auto size = static_cast<std::int64_t>(image ? image->bytes.size() : 0);
     const DbMode mode = serialize_ok() && size <= mem_limit_bytes() ? DbMode::memory : DbMode::file;
     log()->info("Opening '{}' in {} mode (serialize_ok={}, image={} bytes, mem_limit={} bytes)", name,
                 to_string(mode), serialize_ok(), size, mem_limit_bytes());
     const SchemaSetup setup = schema_setup(company, db_path);
     if (mode == DbMode::memory) {
-      // Checked in the connection it is loaded into: the check needs no copy of its own.
-      auto conn = new_mem_conn(image ? std::optional<ByteView>(*image) : std::nullopt);
-      if (!checked) check_health(db_path, sqlite_integrity(*conn), image->size());
+      const std::optional<ContainerId> container = image ? image->container : std::nullopt;
+      // The connection takes the image over: no copy of it stays beside the books.
+      auto conn = new_mem_conn(image ? std::move(image->bytes) : SqliteBuffer(0));
+      image.reset();
+      if (!checked) {
+        verify_health(db_path, [&] { return sqlite_integrity(*conn); }, container, static_cast<std::size_t>(size));
+      }
       // `<db>.enc` is now healthy and at least as new as any plaintext beside it.
       plaintext_disposable = has_enc;
-      open_in_memory(db_path, std::move(conn), std::move(image), has_enc, setup);
+      open_in_memory(db_path, std::move(conn), image_on_disk, setup);
     } else {
-      if (!checked) check_health(db_path, sqlite_integrity_bytes(*image), image->size());
-      plaintext_disposable = has_enc;
-      if (image && !image_is_working_file) {
-        if (present(db_path)) {
-          log()->warn("Ignoring stale working file '{}' ({} bytes) — using the encrypted copy", name,
-                      size_of(db_path));
-        }
-        write_synced(db_path, std::string_view(reinterpret_cast<const char*>(image->data()), image->size()));
+      // A stale working file may be the only readable copy left should
+      // `<db>.enc` prove damaged, so the image is checked before it replaces
+      // that file; otherwise the working file itself is checked once written.
+      const bool replaces_stale = image && !image_is_working_file && present(db_path);
+      if (!checked && replaces_stale) {
+        verify_health(db_path, [&] { return sqlite_integrity_bytes(image->bytes.view()); }, image->container,
+                      image->bytes.size());
       }
-      open_as_file(db_path, image, has_enc, setup);
+      // A working file written from `<db>.enc` holds nothing the encrypted copy does not.
+      plaintext_disposable = has_enc;
+      open_as_file(db_path, std::move(image), image_is_working_file, image_on_disk, checked || replaces_stale, setup);
     }
   } catch (const std::exception& error) {
     log()->error("Unlock failed for '{}' — rolling back partial state\n{}: {}", name, error_name(error),

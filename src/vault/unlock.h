@@ -10,6 +10,8 @@
 
 #include "books/corrupt_error.h"
 #include "vault/bytes.h"
+#include "vault/container_file.h"
+#include "vault/sqlite_image.h"
 
 namespace quilby {
 
@@ -26,14 +28,21 @@ using BackupMaker =
 void install_backup_maker(BackupMaker maker);
 std::optional<std::filesystem::path> make_backup(const std::filesystem::path& db_path, const std::string& tag);
 
+// A company image in memory SQLite can take over, and which container it
+// was decrypted from when it is the content of `<db>.enc`.
+struct CompanyImage {
+  SqliteBuffer bytes;
+  std::optional<ContainerId> container;
+};
+
 // The decrypted `<db>.enc`, the plaintext file's image, or nothing for a new
 // company. Throws when `<db>.enc` does not decrypt under the key.
-std::optional<Bytes> load_active_bytes(const std::filesystem::path& db_path);
+std::optional<CompanyImage> load_active_bytes(const std::filesystem::path& db_path);
 
 // Throws DatabaseLockedError, DatabaseCorruptError or any other error; on
 // failure nothing stays open and no plaintext whose content is only on disk
-// is deleted. The caller clears key and salt. `decrypted`: the content of
-// `<db>.enc` as the caller already decrypted it under the key, read no more.
-void unlock_active(std::optional<Bytes> decrypted = std::nullopt);
+// is deleted. The caller clears key and salt. `opened`: `<db>.enc` as the
+// caller already read and opened it under the key, read no more.
+void unlock_active(std::optional<ContainerFile> opened = std::nullopt);
 
 }  // namespace quilby

@@ -94,10 +94,14 @@ SQLite::Database& mem_conn() {
 }
 
 std::unique_ptr<SQLite::Database> new_mem_conn(std::optional<ByteView> image) {
+  return new_mem_conn(SqliteBuffer::copy_of(image.value_or(ByteView{})));
+}
+
+std::unique_ptr<SQLite::Database> new_mem_conn(SqliteBuffer image) {
   auto conn = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
   // Even an empty database is loaded as an image, so that its content can
   // always be read in place (live_image).
-  deserialize_into(*conn, image.value_or(ByteView{}));
+  deserialize_owned(*conn, std::move(image));
   configure_connection(*conn);
   return conn;
 }

@@ -12,6 +12,7 @@
 
 #include "vault/bytes.h"
 #include "vault/key.h"
+#include "vault/sqlite_image.h"
 
 namespace quilby {
 
@@ -48,6 +49,8 @@ SQLite::Database& mem_conn();
 // A new in-memory database holding `image` (empty or nothing: an empty one),
 // configured for the books.
 std::unique_ptr<SQLite::Database> new_mem_conn(std::optional<ByteView> image);
+// The same with `image` itself as the content, taken over without a copy.
+std::unique_ptr<SQLite::Database> new_mem_conn(SqliteBuffer image);
 void set_mem_conn(std::unique_ptr<SQLite::Database> conn);
 void close_mem();
 

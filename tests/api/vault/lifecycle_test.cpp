@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -6,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "company_app.h"
@@ -14,6 +17,7 @@
 #include "shell/request_context.h"
 #include "storage_faults.h"
 #include "vault/active_company.h"
+#include "vault/check_record.h"
 #include "vault/container.h"
 #include "vault/db_lock_file.h"
 #include "vault/get_db.h"
@@ -64,6 +68,33 @@ std::vector<std::string> rows_in_enc(const fs::path& db_path, const Key& key) {
   while (select.executeStep()) rows.push_back(select.getColumn(0).getString());
   return rows;
 }
+
+// The lines of the program's log while alive.
+class LogLines {
+ public:
+  LogLines() : sink_(std::make_shared<spdlog::sinks::ostream_sink_mt>(lines_)) {
+    logger_ = spdlog::get("quilby");
+    if (!logger_) {
+      logger_ = std::make_shared<spdlog::logger>("quilby");
+      spdlog::register_logger(logger_);
+      registered_ = true;
+    }
+    logger_->sinks().push_back(sink_);
+  }
+  LogLines(const LogLines&) = delete;
+  LogLines& operator=(const LogLines&) = delete;
+  ~LogLines() {
+    logger_->sinks().pop_back();
+    if (registered_) spdlog::drop("quilby");
+  }
+  std::string text() const { return lines_.str(); }
+
+ private:
+  std::ostringstream lines_;
+  std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
+  std::shared_ptr<spdlog::logger> logger_;
+  bool registered_ = false;
+};
 
 // One company "books" in a fresh data directory, opened and closed by the
 // domain functions with a random key (no password, so no key derivation).
@@ -260,6 +291,50 @@ TEST_F(LifecycleTest, DamagedImageRefusesTheUnlockAndPointsAtTheBackups) {
   }
   EXPECT_EQ(db_mode(), DbMode::none);
   EXPECT_FALSE(fs::exists(lock_path(db_))) << listing();
+}
+
+// The lock checks the snapshot it leaves; the next unlock skips the check
+// only for that very container, and checks any other one in full.
+TEST_F(LifecycleTest, OnlyTheContainerThatPassedTheCheckOpensWithoutIt) {
+  constexpr const char* SKIPPED = "this exact encrypted file passed it before";
+  unlock();
+  for (const std::int64_t limit : {MEM_LIMIT_BYTES, std::int64_t{0}}) {
+    SCOPED_TRACE(limit ? "memory mode" : "file mode");
+    set_mem_limit_bytes(limit);
+    ASSERT_TRUE(lock_all());
+    unlock();
+    add_row(limit ? "in memory" : "in a file");
+    {
+      LogLines log;
+      ASSERT_TRUE(lock_all());
+      EXPECT_NE(log.text().find("Integrity check OK for 'books.db' before lock"), std::string::npos) << log.text();
+    }
+    LogLines log;
+    unlock();
+    EXPECT_NE(log.text().find(SKIPPED), std::string::npos) << log.text();
+  }
+  ASSERT_TRUE(lock_all());
+  const std::string image_bytes = std::to_string(image_size());
+
+  std::ofstream(check_record_path(db_), std::ios::binary | std::ios::trunc) << std::string(32, 'Z');
+  {
+    LogLines log;
+    unlock();
+    EXPECT_EQ(log.text().find(SKIPPED), std::string::npos) << "a damaged record proves nothing";
+    EXPECT_NE(log.text().find("Integrity check OK for 'books.db' (" + image_bytes + " bytes)"), std::string::npos)
+        << log.text();
+    ASSERT_TRUE(lock_all());
+  }
+
+  // Another container under the same key, the record of the checked one beside it.
+  const Bytes record = read_file(check_record_path(db_));
+  Bytes damaged(4096, 0xAB);
+  std::copy_n("SQLite format 3", 16, damaged.begin());
+  write_enc(db_, encrypt_bytes(damaged, key_, salt_));
+  ASSERT_EQ(read_file(check_record_path(db_)), record);
+  EXPECT_THROW(unlock(), DatabaseCorruptError);
+  EXPECT_EQ(db_mode(), DbMode::none);
+  EXPECT_FALSE(fs::exists(db_)) << listing();
 }
 
 TEST_F(LifecycleTest, SnapshotFailureAtLockWritesTheEmergencyDumpAndStaysUnlocked) {

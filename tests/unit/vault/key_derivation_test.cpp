@@ -34,6 +34,8 @@ TEST(DeriveKeyAny, TriesCurrentThenLegacySet) {
       {"wrong password", "current.db.enc", "Tr0ub4dor&3 Grusse", false, false, false},
       {"salt field changed", "current.db.enc", test::VECTOR_PASSWORD, true, false, false},
   };
+  test::TempDir dir;
+  const std::filesystem::path db = dir.path() / "books.db";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes blob = test::read_file(test::vault_fixtures() / c.file);
@@ -43,6 +45,17 @@ TEST(DeriveKeyAny, TriesCurrentThenLegacySet) {
     EXPECT_EQ(match.is_current, c.is_current);
     if (match.key) {
       EXPECT_TRUE(decrypt_bytes(blob, *match.key).has_value());
+    }
+
+    // The same from the file, opened where it is read.
+    test::write_file(enc_path(db), blob);
+    const FileKeyMatch from_file = derive_key_for_file(c.password, db);
+    EXPECT_EQ(from_file.key.has_value(), c.opens);
+    EXPECT_EQ(from_file.is_current, c.is_current);
+    if (from_file.key) {
+      EXPECT_EQ(from_file.salt, salt_of(blob));
+      ASSERT_TRUE(from_file.opened.has_value());
+      EXPECT_EQ(to_hex(from_file.opened->body.view()), to_hex(*decrypt_bytes(blob, *from_file.key)));
     }
   }
 }

@@ -1,0 +1,28 @@
+#pragma once
+// Which container's image last passed the health check, kept in
+// `<db>.enc.checked`, so that an unlock need not check the same bytes again.
+// A container that authenticates under the key is byte for byte one this
+// program wrote; the record names it by its id (nonce, tag, size) and the
+// SQLite library that checked it, under a MAC with the company key, so no one
+// without the key can make one and a record of another container, another
+// library or a damaged record never matches. Safe from any thread.
+
+#include <filesystem>
+
+#include "vault/container_file.h"
+#include "vault/key.h"
+
+namespace quilby {
+
+std::filesystem::path check_record_path(const std::filesystem::path& db_path);
+
+// Whether the record says the image of container `id` passed the check.
+// False for a missing, unreadable or non-matching record.
+bool check_on_record(const std::filesystem::path& db_path, const ContainerId& id, const Key& key) noexcept;
+
+// Records that the image of container `id` passed the check; call only right
+// after a passing check of exactly that image. A failure is logged and
+// ignored: the next unlock then checks again.
+void record_check(const std::filesystem::path& db_path, const ContainerId& id, const Key& key) noexcept;
+
+}  // namespace quilby
