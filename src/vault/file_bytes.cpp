@@ -121,6 +121,18 @@ Bytes read_file_bytes(const fs::path& path) {
   return out;
 }
 
+void write_file_bytes(const fs::path& path, ByteView data) {
+  Descriptor fd(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd.get() < 0) fail("Could not create", path);
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd.get(), data.data(), std::min(data.size(), PIECE));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail("Could not write", path);
+    data = data.subspan(static_cast<std::size_t>(n));
+  }
+  if (fd.close() != 0) fail("Could not close", path);
+}
+
 std::optional<FileIdentity> identity_of(const fs::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;

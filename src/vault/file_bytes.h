@@ -15,6 +15,10 @@ namespace quilby {
 // The whole file, read with its size known in advance. Throws std::system_error.
 Bytes read_file_bytes(const std::filesystem::path& path);
 
+// Creates or truncates `path` (mode 0600) and writes `data` to it, without
+// forcing it to storage. Throws std::system_error.
+void write_file_bytes(const std::filesystem::path& path, ByteView data);
+
 // Which file a path names and its state: equal identities mean the file was
 // neither replaced nor written between the two looks.
 struct FileIdentity {

@@ -1,7 +1,8 @@
 #include "vault/unlock.h"
 
-#include <ctime>
 #include <algorithm>
+#include <array>
+#include <ctime>
 
 #include "books/dates.h"
 #include "books/schema.h"
@@ -21,7 +22,6 @@
 #include "vault/snapshot_mark.h"
 #include "vault/sqlite_image.h"
 #include "vault/stale_temps.h"
-#include "vault/synced_file.h"
 #include "vault/working_db.h"
 
 namespace quilby {
@@ -56,15 +56,31 @@ fs::path backup_folder(const fs::path& db_path) {
   return folder;
 }
 
+// Whether the working file still begins with the very header of `image`:
+// then it was written from that image and SQLite has not committed to it
+// since (every commit that writes a page changes the change counter), so it
+// holds nothing the image does not, even if a crash cut it short.
+bool written_from(const fs::path& db_path, ByteView image) {
+  constexpr std::size_t HEADER = 100;
+  if (image.size() < HEADER) return false;
+  try {
+    std::array<std::uint8_t, HEADER> header{};
+    return ReadOnlyFile(db_path).read_at(0, header) == HEADER && std::equal(header.begin(), header.end(), image.begin());
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 // A working file left by an earlier file-mode session that is at least as new
-// as the encrypted copy: it may hold changes the container does not.
-bool newer_working_file(const fs::path& db_path) {
+// as the encrypted copy, whose content `image` is: it may hold changes the
+// container does not.
+bool newer_working_file(const fs::path& db_path, ByteView image) {
   std::error_code ec;
   if (size_of(db_path) == 0) return false;
   const auto working_time = fs::last_write_time(db_path, ec);
   if (ec) return false;
   const auto enc_time = fs::last_write_time(enc_path(db_path), ec);
-  return !ec && working_time >= enc_time;
+  return !ec && working_time >= enc_time && !written_from(db_path, image);
 }
 
 // Takes the newer working file as the company's data and stores it in
@@ -169,7 +185,10 @@ void open_as_file(const fs::path& db_path, std::optional<CompanyImage> image, bo
       log()->warn("Ignoring stale working file '{}' ({} bytes) — using the encrypted copy",
                   db_path.filename().string(), size_of(db_path));
     }
-    write_synced(db_path, std::string_view(reinterpret_cast<const char*>(image->bytes.data()), image->bytes.size()));
+    // Not forced to storage: `<db>.enc` is the durable copy, a commit forces
+    // the whole file, and a copy cut short by a crash is never taken for
+    // newer data (written_from).
+    write_file_bytes(db_path, image->bytes.view());
   }
   if (image && image_on_disk) mark_file_snapshot(db_path, image->bytes.view());
   const std::size_t size = image ? image->bytes.size() : 0;
@@ -244,7 +263,7 @@ void unlock_active(std::optional<ContainerFile> opened) {
     opened.reset();
     // Without `<db>.enc` the image was read from the plaintext file itself.
     bool image_is_working_file = !has_enc;
-    if (image && has_enc && newer_working_file(db_path)) {
+    if (image && has_enc && newer_working_file(db_path, image->bytes.view())) {
       if (std::optional<Bytes> adopted = adopt_working_file(db_path)) {
         image = CompanyImage{SqliteBuffer::copy_of(*adopted), std::nullopt};
         image_is_working_file = true;

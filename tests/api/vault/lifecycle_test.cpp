@@ -252,6 +252,35 @@ TEST_F(LifecycleTest, OlderWorkingFileIsReplacedByTheDecryptedImage) {
   EXPECT_EQ(test::probe_rows(), std::vector<std::string>{"current"});
 }
 
+// The unlock does not force the working file to storage: a copy that nothing
+// committed to since it was written, whole or cut short by a crash, holds
+// nothing newer, however new its time.
+TEST_F(LifecycleTest, AWorkingFileNotCommittedToSinceTheUnlockWroteItIsNeverTakenForNewerData) {
+  for (const bool cut_short : {false, true}) {
+    SCOPED_TRACE(cut_short ? "cut short" : "whole");
+    unlock_in_file_mode();
+    add_row(cut_short ? "second" : "first");
+    ASSERT_TRUE(lock_all());
+    unlock();
+    clear_unlock_state();  // a crash: the working file stays as the unlock wrote it
+    ASSERT_TRUE(fs::exists(db_));
+    if (cut_short) fs::resize_file(db_, fs::file_size(db_) / 2);
+    fs::last_write_time(db_, fs::last_write_time(enc_path(db_)) + std::chrono::hours(1));
+    const Bytes enc_before = read_file(enc_path(db_));
+    {
+      LogLines log;
+      unlock();
+      EXPECT_NE(log.text().find("Ignoring stale working file 'books.db'"), std::string::npos) << log.text();
+    }
+    EXPECT_EQ(test::probe_rows(), cut_short ? (std::vector<std::string>{"first", "second"})
+                                            : std::vector<std::string>{"first"});
+    EXPECT_EQ(read_file(enc_path(db_)), enc_before) << "nothing was adopted";
+    ASSERT_TRUE(lock_all());
+    set_mem_limit_bytes(MEM_LIMIT_BYTES);
+  }
+  EXPECT_EQ(listing().find("damaged"), std::string::npos) << listing();
+}
+
 TEST_F(LifecycleTest, FailedUnlockNeverDeletesAWorkingFileWithUnsavedChanges) {
   unlock_in_file_mode();
   add_row("saved");
