@@ -1,9 +1,10 @@
 // Times the import of generated bank CSV files of 10,000 and 100,000 rows as
 // the two requests run it, into a company with a history to suggest from:
 // the parse (file read through a column layout, preview built and written as
-// JSON) and the execute (body read, accounts created, one entry per row
-// through post_entry). When hledger is installed, its conversion of the same
-// file is timed in the same run. Prints figures and what misses the target;
+// JSON) and the execute (body parsed as the request pipeline does it, rows
+// read, accounts created, one entry per row through post_entry). When
+// hledger is installed, its conversion of the same file is timed in the same
+// run. Prints figures and what misses the target;
 // exits non-zero only when a run fails.
 
 #include <chrono>
@@ -13,7 +14,9 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -25,6 +28,7 @@
 #include "io/import_preview.h"
 #include "io/import_request.h"
 #include "io/mapped_csv.h"
+#include "shell/body_json.h"
 #include "vault/working_db.h"
 
 namespace {
@@ -105,16 +109,23 @@ bool bench_file(int rows, bool with_hledger) {
   const double parse_s = seconds_of([&] {
     const quilby::ImportRows parsed = quilby::parse_mapped_csv(csv, layout);
     SQLite::Transaction read(db);
-    answer = quilby::import_preview(db, parsed, {.format = "mapped"}).dump();
+    answer = quilby::import_preview(db, parsed, {.format = "mapped"});
   });
 
   Json preview = Json::parse(answer);
   const std::string body = Json{{"rows", std::move(preview["rows"])}, {"mapping", proposed_mapping(preview)}}.dump();
   Json outcome;
+  double body_s = 0;
   const double execute_s = seconds_of([&] {
-    const quilby::ImportRequest request = quilby::read_import_request(Json::parse(body));
+    // As the request runs: the pipeline parses the body, the route reads the rows in place.
+    std::optional<Json> parsed_body;
+    std::optional<quilby::ImportRequest> request;
+    body_s = seconds_of([&] {
+      parsed_body = quilby::parse_body_json(body);
+      request = quilby::read_import_request(*parsed_body);
+    });
     SQLite::Transaction write(db);
-    outcome = quilby::import_outcome_json(quilby::execute_import(db, request.rows, request.decisions));
+    outcome = quilby::import_outcome_json(quilby::execute_import(db, request->rows, request->decisions));
     write.commit();
   });
 
@@ -140,6 +151,7 @@ bool bench_file(int rows, bool with_hledger) {
               parse_s * 1e6 / rows);
   std::printf("  %-36s %9.1f ms  (%.1f us a row)\n", "execute request (body, post_entry)", execute_s * 1e3,
               execute_s * 1e6 / rows);
+  std::printf("  %-36s %9.1f ms\n", "  of which the body read", body_s * 1e3);
   const double ours = parse_s + execute_s;
   std::printf("  %-36s %9.1f ms\n", "parse plus execute", ours * 1e3);
   if (hledger_s > 0) {
@@ -154,10 +166,14 @@ bool bench_file(int rows, bool with_hledger) {
 
 }  // namespace
 
-int main() {
+// Row counts may be given on the command line (for profiling one size).
+int main(int argc, char** argv) {
   const bool with_hledger = hledger_installed();
   if (!with_hledger) std::printf("hledger is not installed: its CSV conversion is not timed\n");
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {10000, TARGET_ROWS};
   bool ok = true;
-  for (const int rows : {10000, TARGET_ROWS}) ok = bench_file(rows, with_hledger) && ok;
+  for (const int rows : sizes) ok = bench_file(rows, with_hledger) && ok;
   return ok ? 0 : 1;
 }

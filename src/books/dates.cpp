@@ -19,8 +19,20 @@ std::optional<int> digits_at(std::string_view s, std::size_t pos, std::size_t co
   return value;
 }
 
+// Written digit by digit: a stream and its locale cost more than the check
+// itself, and every posted entry passes through here.
 std::string canonical(const date::year_month_day& ymd) {
-  return date::format("%Y-%m-%d", ymd);
+  const int y = static_cast<int>(ymd.year());
+  const unsigned m = static_cast<unsigned>(ymd.month());
+  const unsigned d = static_cast<unsigned>(ymd.day());
+  if (y < 0 || y > 9999) return date::format("%Y-%m-%d", ymd);
+  std::string out = "0000-00-00";
+  for (int i = 3, rest = y; i >= 0; --i, rest /= 10) out[i] = static_cast<char>('0' + rest % 10);
+  out[5] = static_cast<char>('0' + m / 10);
+  out[6] = static_cast<char>('0' + m % 10);
+  out[8] = static_cast<char>('0' + d / 10);
+  out[9] = static_cast<char>('0' + d % 10);
+  return out;
 }
 
 std::optional<std::string> calendar_date(std::string_view s, bool extended) {

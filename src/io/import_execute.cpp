@@ -3,7 +3,8 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
-#include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "books/dates.h"
 #include "books/money.h"
@@ -22,6 +23,11 @@ constexpr std::size_t MAX_DUPLICATE_DETAILS = 20;
 constexpr std::size_t MAX_REVIEW_ROWS = 100;
 constexpr std::size_t MAX_ERRORS = 20;
 
+// Only the first few messages are shown, so only those are kept.
+void keep_first(std::vector<std::string>& items, std::string item, std::size_t n) {
+  if (items.size() < n) items.push_back(std::move(item));
+}
+
 std::map<std::string, std::int64_t> resolve_names(SQLite::Database& db,
                                                   const std::map<std::string, NameDecision>& decisions,
                                                   std::vector<std::string>& errors) {
@@ -33,7 +39,7 @@ std::map<std::string, std::int64_t> resolve_names(SQLite::Database& db,
       if (const auto id = ensure_account_chain(db, name, decision.acct_type)) {
         ids[name] = *id;
       } else {
-        errors.push_back("Could not create account for \"" + name + "\"");
+        keep_first(errors, "Could not create account for \"" + name + "\"", MAX_ERRORS);
       }
     }
   }
@@ -57,12 +63,20 @@ std::string failure_reason(const std::exception& error) {
 class RowWriter {
  public:
   explicit RowWriter(SQLite::Database& db)
-      : db_(db),
-        poster_(db),
+      : poster_(db),
         active_(db, "SELECT 1 FROM accounts WHERE id = ? AND is_active = 1"),
-        taken_(db, "SELECT 1 FROM transactions WHERE import_fp = ?"),
         payee_(db, "INSERT OR IGNORE INTO payees (name) VALUES (?)"),
-        payee_account_(db, "UPDATE payees SET default_account_id = ? WHERE name = ? AND default_account_id IS NULL") {}
+        payee_account_(db, "UPDATE payees SET default_account_id = ? WHERE name = ? AND default_account_id IS NULL"),
+        row_begin_(db, "SAVEPOINT import_row"),
+        row_release_(db, "RELEASE import_row"),
+        row_undo_(db, "ROLLBACK TO import_row"),
+        payee_begin_(db, "SAVEPOINT import_payee"),
+        payee_release_(db, "RELEASE import_payee"),
+        payee_undo_(db, "ROLLBACK TO import_payee") {
+    // One read of the fingerprints already stored instead of one look-up a row.
+    SQLite::Statement stored(db, "SELECT import_fp FROM transactions WHERE import_fp IS NOT NULL");
+    while (stored.executeStep()) taken_.insert(stored.getColumn(0).getString());
+  }
 
   bool account_active(std::int64_t id) {
     active_.reset();
@@ -70,13 +84,23 @@ class RowWriter {
     return active_.executeStep();
   }
 
-  std::int64_t post(const Posting& posting) { return poster_.post(posting); }
-
-  bool fingerprint_taken(const std::string& fp) {
-    taken_.reset();
-    taken_.bind(1, fp);
-    return taken_.executeStep();
+  // Posts the row's entry and learns its payee inside the row's savepoint:
+  // on any failure the row is undone alone and the error passed on.
+  void post_row(const Posting& posting, std::string_view payee, std::int64_t category) {
+    run(row_begin_);
+    try {
+      poster_.post(posting);
+      if (!payee.empty()) learn_payee(std::string(payee), category);
+      run(row_release_);
+    } catch (...) {
+      run(row_undo_);
+      run(row_release_);
+      throw;
+    }
+    if (posting.import_fp) taken_.insert(*posting.import_fp);
   }
+
+  bool fingerprint_taken(const std::string& fp) const { return taken_.contains(fp); }
 
   // Creates the payee when new and gives it the category when it has no
   // default account; a failure here never stops the row. Once a name has
@@ -84,7 +108,7 @@ class RowWriter {
   void learn_payee(const std::string& name, std::int64_t category) {
     if (learned_.contains(name)) return;
     bool learned = true;
-    db_.exec("SAVEPOINT import_payee");
+    run(payee_begin_);
     try {
       payee_.reset();
       payee_.bind(1, name);
@@ -94,29 +118,35 @@ class RowWriter {
       payee_account_.bind(2, name);
       payee_account_.exec();
     } catch (const std::exception&) {
-      db_.exec("ROLLBACK TO import_payee");
+      payee_.tryReset();
+      payee_account_.tryReset();
+      run(payee_undo_);
       learned = false;
     }
-    db_.exec("RELEASE import_payee");
+    run(payee_release_);
     if (learned) learned_.insert(name);
   }
 
  private:
-  SQLite::Database& db_;
+  // The savepoint statements are prepared once: a row's own costs little more.
+  static void run(SQLite::Statement& statement) {
+    statement.reset();
+    statement.exec();
+  }
+
   EntryPoster poster_;
   SQLite::Statement active_;
-  SQLite::Statement taken_;
   SQLite::Statement payee_;
   SQLite::Statement payee_account_;
-  std::set<std::string> learned_;
+  SQLite::Statement row_begin_;
+  SQLite::Statement row_release_;
+  SQLite::Statement row_undo_;
+  SQLite::Statement payee_begin_;
+  SQLite::Statement payee_release_;
+  SQLite::Statement payee_undo_;
+  std::unordered_set<std::string> taken_;  // fingerprints stored, before and during this import
+  std::unordered_set<std::string> learned_;
 };
-
-template <class T>
-Json first(const std::vector<T>& items, std::size_t n) {
-  Json out = Json::array();
-  for (std::size_t i = 0; i < items.size() && i < n; ++i) out.push_back(items[i]);
-  return out;
-}
 
 }  // namespace
 
@@ -141,7 +171,7 @@ ImportOutcome execute_import(SQLite::Database& db, const std::vector<ReviewedRow
     }
     const std::optional<std::string> date = parse_iso_date(row.date);
     if (!date) {
-      out.errors.push_back("Row skipped — invalid date '" + row.date + "'");
+      keep_first(out.errors, "Row skipped — invalid date '" + row.date + "'", MAX_ERRORS);
       ++out.skipped;
       continue;
     }
@@ -158,14 +188,16 @@ ImportOutcome execute_import(SQLite::Database& db, const std::vector<ReviewedRow
       const std::string label = *date + "  " + description + "  " + (check ? "-" : "+") + money_text(amount);
       if (row.fitid && !row.fitid->empty()) {
         ++out.skipped_duplicates;
-        out.duplicate_details.push_back(label);
+        keep_first(out.duplicate_details, label, MAX_DUPLICATE_DETAILS);
         continue;
       }
       if (reviewed.approved_fp != fp) {
-        Json copy = reviewed.sent;
-        copy["_approved_fp"] = *fp;
-        out.heuristic_duplicates.push_back(std::move(copy));
-        out.heuristic_labels.push_back(label);
+        if (out.heuristic_duplicates.size() < MAX_REVIEW_ROWS) {
+          Json copy = *reviewed.sent;
+          copy["_approved_fp"] = *fp;
+          out.heuristic_duplicates.push_back(std::move(copy));
+          out.heuristic_labels.push_back(label);
+        }
         continue;
       }
       fp.reset();  // the user confirmed it: a second movement of the same kind
@@ -179,15 +211,10 @@ ImportOutcome execute_import(SQLite::Database& db, const std::vector<ReviewedRow
                     .import_fp = fp, .audit = std::nullopt};
     posting.lines = check ? std::vector{category_line, bank_line} : std::vector{bank_line, category_line};
 
-    db.exec("SAVEPOINT import_row");
     try {
-      writer.post(posting);
-      if (const std::string payee(detail::trim(row.name)); !payee.empty()) writer.learn_payee(payee, *category);
-      db.exec("RELEASE import_row");
+      writer.post_row(posting, detail::trim(row.name), *category);
     } catch (const std::exception& error) {
-      db.exec("ROLLBACK TO import_row");
-      db.exec("RELEASE import_row");
-      out.errors.push_back("Row " + *date + " " + description + ": " + failure_reason(error));
+      keep_first(out.errors, "Row " + *date + " " + description + ": " + failure_reason(error), MAX_ERRORS);
       ++out.skipped;
       continue;
     }
@@ -207,11 +234,11 @@ Json import_outcome_json(const ImportOutcome& outcome) {
   return {{"imported", outcome.imported},
           {"skipped", outcome.skipped},
           {"skipped_duplicates", outcome.skipped_duplicates},
-          {"duplicate_details", first(outcome.duplicate_details, MAX_DUPLICATE_DETAILS)},
-          {"heuristic_duplicates", first(outcome.heuristic_duplicates, MAX_REVIEW_ROWS)},
-          {"heuristic_labels", first(outcome.heuristic_labels, MAX_REVIEW_ROWS)},
+          {"duplicate_details", outcome.duplicate_details},
+          {"heuristic_duplicates", outcome.heuristic_duplicates},
+          {"heuristic_labels", outcome.heuristic_labels},
           {"warnings", outcome.warnings},
-          {"errors", first(outcome.errors, MAX_ERRORS)}};
+          {"errors", outcome.errors}};
 }
 
 }  // namespace quilby

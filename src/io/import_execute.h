@@ -28,9 +28,11 @@ struct ReviewedRow {
   ImportRow row;  // `cleared` true when the request left it out
   std::optional<std::int64_t> category_account_id;  // the user's choice
   std::optional<std::string> approved_fp;           // a possible duplicate the user confirmed
-  Json sent;                                        // the row as received, returned for review
+  const Json* sent = nullptr;                       // the row as received, returned for review
 };
 
+// The lists hold only what the screen shows: the first 20 duplicate labels,
+// the first 100 rows for review (with their labels) and the first 20 errors.
 struct ImportOutcome {
   int imported = 0;
   int skipped = 0;
@@ -42,11 +44,11 @@ struct ImportOutcome {
   std::vector<std::string> errors;
 };
 
+// The request body the rows were read from must outlive the call.
 ImportOutcome execute_import(SQLite::Database& db, const std::vector<ReviewedRow>& rows,
                              const std::map<std::string, NameDecision>& decisions);
 
-// `imported`, `skipped`, the duplicates and messages, with the lists cut to
-// the lengths the screen shows.
+// `imported`, `skipped`, the duplicates and messages.
 Json import_outcome_json(const ImportOutcome& outcome);
 
 }  // namespace quilby

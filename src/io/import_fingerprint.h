@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "io/import_row.h"
 
@@ -27,7 +27,7 @@ class FingerprintCounter {
   std::string next(const std::string& basis);
 
  private:
-  std::map<std::string, int> seen_;
+  std::unordered_map<std::string, int> seen_;
 };
 
 }  // namespace quilby

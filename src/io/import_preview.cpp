@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "io/account_guess.h"
+#include "io/import_json_text.h"
 #include "io/suggest.h"
 #include "io/text_tools.h"
 #include "ledger/accounts.h"
@@ -40,15 +43,47 @@ const Account* match_account(const std::vector<Account>& accounts, const std::ve
   return nullptr;
 }
 
-// Money-in categories of a mapped file become income, the others expense.
-std::string mapped_category_type(const ImportRows& parsed, const std::string& name) {
-  bool category = false;
+// Money-in categories of a mapped file become income, the others expense:
+// for each category, whether all its rows are deposits.
+std::map<std::string, bool> mapped_category_deposits(const ImportRows& parsed) {
+  std::map<std::string, bool> deposits;
   for (const ImportRow& row : parsed.rows) {
-    if (row.account != name) continue;
-    category = true;
-    if (row.type != "Deposit") return "expense";
+    const auto [at, fresh] = deposits.try_emplace(row.account, true);
+    at->second = at->second && row.type == "Deposit";
   }
-  return category ? "income" : guess_acct_type(name);
+  return deposits;
+}
+
+// The members a suggestion adds to its row, written once per distinct text.
+std::string suggestion_members(const Suggestion& hit) {
+  std::string out = ",\"suggested_account_id\":" + std::to_string(hit.account_id) + ",\"suggested_property\":";
+  append_json_string(out, hit.property_tag);
+  return out + ",\"suggest_matches\":" + std::to_string(hit.matches);
+}
+
+// The rows with their suggestions as JSON array text, and how many got one.
+// A bank's descriptions repeat from month to month: each text is matched once.
+std::pair<std::string, int> rows_text(SQLite::Database& db, const ImportRows& parsed) {
+  const std::vector<HistoryRow> expense_history = history_rows(db, "expense");
+  const std::vector<HistoryRow> income_history = history_rows(db, "income");
+  std::unordered_map<std::string, std::optional<std::string>> known[2];  // by kind: income, expense
+  std::string out = "[";
+  out.reserve(parsed.rows.size() * 256);
+  int suggested = 0;
+  std::string text;
+  for (const ImportRow& row : parsed.rows) {
+    const bool check = row.type == "Check";
+    text.assign(row.name).append(" ").append(row.memo);
+    auto [at, fresh] = known[check].try_emplace(text);
+    if (fresh) {
+      if (const auto hit = suggest(text, check ? expense_history : income_history)) at->second = suggestion_members(*hit);
+    }
+    if (out.size() > 1) out += ',';
+    append_import_row_json(out, row, at->second.value_or(""));
+    suggested += at->second.has_value();
+  }
+  out += ']';
+  return {std::move(out), suggested};
 }
 
 Json summary(const ImportRows& parsed, const std::string& format) {
@@ -92,7 +127,7 @@ std::string no_rows_message(const std::string& format) {
          "Clr, Amount.";
 }
 
-Json import_preview(SQLite::Database& db, const ImportRows& parsed, const PreviewSource& source) {
+std::string import_preview(SQLite::Database& db, const ImportRows& parsed, const PreviewSource& source) {
   std::set<std::string> names;
   for (const ImportRow& row : parsed.rows) {
     if (!row.account.empty()) names.insert(row.account);
@@ -112,6 +147,7 @@ Json import_preview(SQLite::Database& db, const ImportRows& parsed, const Previe
     }
   }
   const std::string file_label = parsed.rows.front().split;
+  const std::map<std::string, bool> deposits = mapped ? mapped_category_deposits(parsed) : std::map<std::string, bool>{};
 
   Json suggestions = Json::object();
   for (const std::string& name : names) {
@@ -119,41 +155,27 @@ Json import_preview(SQLite::Database& db, const ImportRows& parsed, const Previe
       suggestions[name] = matched(file_account, file_account->type);
       continue;
     }
-    suggestions[name] = matched(match_account(accounts, lower_names, name),
-                                mapped ? mapped_category_type(parsed, name) : guess_acct_type(name));
-  }
-
-  const std::vector<HistoryRow> expense_history = history_rows(db, "expense");
-  const std::vector<HistoryRow> income_history = history_rows(db, "income");
-  // A bank's descriptions repeat from month to month: each text is matched once.
-  std::map<std::pair<bool, std::string>, std::optional<Suggestion>> known;
-  Json rows = Json::array();
-  int suggested = 0;
-  for (const ImportRow& row : parsed.rows) {
-    Json out = import_row_json(row);
-    const bool check = row.type == "Check";
-    auto [at, fresh] = known.try_emplace({check, row.name + " " + row.memo});
-    if (fresh) at->second = suggest(at->first.second, check ? expense_history : income_history);
-    const std::optional<Suggestion>& hit = at->second;
-    if (hit) {
-      ++suggested;
-      out["suggested_account_id"] = hit->account_id;
-      out["suggested_property"] = hit->property_tag;
-      out["suggest_matches"] = hit->matches;
+    std::string type = guess_acct_type(name);
+    if (const auto category = deposits.find(name); category != deposits.end()) {
+      type = category->second ? "income" : "expense";
     }
-    rows.push_back(std::move(out));
+    suggestions[name] = matched(match_account(accounts, lower_names, name), std::move(type));
   }
 
+  auto [rows, suggested] = rows_text(db, parsed);
   Json bkp_accounts = Json::array();
   for (const Account& a : accounts) bkp_accounts.push_back(account_json(a));
-  return {{"rows", std::move(rows)},
-          {"qb_names", names},
-          {"suggestions", std::move(suggestions)},
-          {"suggested_count", suggested},
-          {"bkp_accounts", std::move(bkp_accounts)},
-          {"summary", summary(parsed, source.format)},
-          {"mapping_name", source.mapping_name ? Json(*source.mapping_name) : Json(nullptr)},
-          {"column_map", source.column_map ? *source.column_map : Json(nullptr)}};
+  const Json rest = {{"qb_names", names},
+                     {"suggestions", std::move(suggestions)},
+                     {"suggested_count", suggested},
+                     {"bkp_accounts", std::move(bkp_accounts)},
+                     {"summary", summary(parsed, source.format)},
+                     {"mapping_name", source.mapping_name ? Json(*source.mapping_name) : Json(nullptr)},
+                     {"column_map", source.column_map ? *source.column_map : Json(nullptr)}};
+  // The rows go first, then the members of `rest`, whose text follows its opening brace.
+  std::string out = "{\"rows\":" + std::move(rows) + ",";
+  out += std::string_view(rest.dump(-1, ' ', false, Json::error_handler_t::replace)).substr(1);
+  return out;
 }
 
 }  // namespace quilby

@@ -19,8 +19,8 @@ struct PreviewSource {
   std::optional<Json> column_map{};     // the layout a mapped CSV was read with
 };
 
-// The answer of the parse request for rows that are not empty.
-Json import_preview(SQLite::Database& db, const ImportRows& parsed, const PreviewSource& source);
+// The answer of the parse request for rows that are not empty, as JSON text.
+std::string import_preview(SQLite::Database& db, const ImportRows& parsed, const PreviewSource& source);
 
 // The 400 sentence for a file that gave no rows, by format.
 std::string no_rows_message(const std::string& format);

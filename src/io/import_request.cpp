@@ -30,7 +30,7 @@ ReviewedRow reviewed_row(const Json& sent) {
   static const Json EMPTY = Json::object();
   const Json& row = sent.is_object() ? sent : EMPTY;
   ReviewedRow out;
-  out.sent = sent;
+  out.sent = &sent;
   ImportRow& r = out.row;
   r.type = text_of(row, "type");
   r.date = std::string(detail::trim(text_of(row, "date")));

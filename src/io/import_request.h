@@ -16,9 +16,10 @@ struct ImportRequest {
   std::map<std::string, NameDecision> decisions;
 };
 
-// Refuses (400) "Invalid import request (rows/mapping missing)." when `rows`
-// is not an array or `mapping` not an object, and a new account of a type
-// that is not one of the five classes.
+// Refuses (400) "Invalid import request (rows/mapping missing)." when the
+// body is not an object, `rows` not an array or `mapping` not an object, and
+// a new account of a type that is not one of the five classes. The rows point
+// into `body`, which must outlive the request read from it.
 ImportRequest read_import_request(const Json& body);
 
 }  // namespace quilby

@@ -135,16 +135,19 @@ Answer parse_import(Request& request) {
   if (parsed.rows.rows.empty()) throw bad_request(no_rows_message(parsed.source.format));
 
   if (parsed.save_key) begin_writing_part();  // the layout is saved with the company
-  return Answer::json(get_db([&](SQLite::Database& db) {
+  Answer preview;  // JSON by default
+  preview.body = get_db([&](SQLite::Database& db) {
     if (parsed.save_key) save_layout(db, *parsed.save_key, *parsed.source.mapping_name, *parsed.source.column_map);
     return import_preview(db, parsed.rows, parsed.source);
-  }));
+  });
+  return preview;
 }
 
 // Runs holding the database lock from the first step: the current data is
 // saved and copied aside before anything is written.
 Answer execute_import_request(Request& request) {
-  const ImportRequest import = read_import_request(request.json());
+  // Read in place from the body the pipeline parsed: copying a large import costs as much as parsing it.
+  const ImportRequest import = read_import_request(request.body_json());
 
   if (company_unlocked()) {
     try {

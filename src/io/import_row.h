@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "books/money.h"
-#include "shell/json.h"
 
 namespace quilby {
 
@@ -54,7 +54,8 @@ inline constexpr std::size_t MAX_IMPORT_FILE_BYTES = 64u << 20;
 inline constexpr std::size_t MAX_IMPORT_ROWS = 250000;
 inline constexpr std::size_t MAX_CSV_COLUMNS = 4096;
 
-// A row as the import preview answers it (`fitid` only on OFX rows).
-Json import_row_json(const ImportRow& row);
+// Appends a row as the import preview answers it, as JSON text (`fitid` only
+// on OFX rows); `more_members` (",\"key\":value..." text) is added at its end.
+void append_import_row_json(std::string& out, const ImportRow& row, std::string_view more_members = {});
 
 }  // namespace quilby

@@ -12,8 +12,9 @@ namespace quilby {
 namespace {
 
 // Builds the document from parser events. An ordered object finds a member
-// by a linear search, so members are placed through a hash index of their
-// keys instead of the object's own insertion.
+// by a linear search, so a large object places its members through a hash
+// index of their keys instead; a small one (most of a large body) is searched
+// as it stands, which costs less than building the index.
 class LinearBuilder {
  public:
   using number_integer_t = Json::number_integer_t;
@@ -45,9 +46,11 @@ class LinearBuilder {
   Json take() { return std::move(root_); }
 
  private:
+  static constexpr std::size_t SMALL_OBJECT = 16;
+
   struct Open {
     Json* node = nullptr;
-    std::unordered_map<std::string, std::size_t> member_index{};
+    std::unordered_map<std::string, std::size_t> member_index{};  // once past SMALL_OBJECT members
     std::string pending_key{};
   };
 
@@ -64,14 +67,33 @@ class LinearBuilder {
       return &items.back();
     }
     auto& members = parent.node->get_ref<Json::object_t&>();
-    auto [known, fresh] = parent.member_index.try_emplace(parent.pending_key, members.size());
-    if (fresh) {
-      members.emplace_back(std::move(parent.pending_key), std::move(value));
-      return &members.back().second;
+    if (const std::size_t at = find_member(parent, members); at < members.size()) {
+      Json& member = std::next(members.begin(), static_cast<std::ptrdiff_t>(at))->second;
+      member = std::move(value);
+      return &member;
     }
-    Json& member = std::next(members.begin(), static_cast<std::ptrdiff_t>(known->second))->second;
-    member = std::move(value);
-    return &member;
+    members.emplace_back(std::move(parent.pending_key), std::move(value));
+    if (members.size() > SMALL_OBJECT) {
+      if (parent.member_index.empty()) {
+        for (auto it = members.begin(); it + 1 != members.end(); ++it) {
+          parent.member_index.emplace(it->first, static_cast<std::size_t>(it - members.begin()));
+        }
+      }
+      parent.member_index.emplace(members.back().first, members.size() - 1);
+    }
+    return &members.back().second;
+  }
+
+  // The position of the pending key among the members; their count when new.
+  static std::size_t find_member(const Open& parent, const Json::object_t& members) {
+    if (members.size() > SMALL_OBJECT) {
+      const auto known = parent.member_index.find(parent.pending_key);
+      return known == parent.member_index.end() ? members.size() : known->second;
+    }
+    for (auto it = members.begin(); it != members.end(); ++it) {
+      if (it->first == parent.pending_key) return static_cast<std::size_t>(it - members.begin());
+    }
+    return members.size();
   }
 
   bool place(Json value) {

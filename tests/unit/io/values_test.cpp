@@ -2,13 +2,17 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "io/account_guess.h"
 #include "io/csv_values.h"
 #include "io/decimal_text.h"
+#include "io/import_json_text.h"
 #include "io/import_row.h"
 #include "io/mapped_csv.h"
 #include "io/qb_register.h"
+#include "shell/json.h"
 #include "shell/refusal.h"
 
 namespace quilby {
@@ -160,13 +164,38 @@ TEST(CsvHeaderKey, TrimsAndLowerCases) {
 namespace quilby {
 namespace {
 
+std::string import_row_text(const ImportRow& row, std::string_view more = {}) {
+  std::string out;
+  append_import_row_json(out, row, more);
+  return out;
+}
+
 TEST(ImportRowJson, CarriesTheAmountAsANumberAndTheFitidOnlyForOfxRows) {
   ImportRow row{"Check", "2024-01-05", "1001", "HOME DEPOT", "", "Repairs", "Checking", "", -4510, true, std::nullopt};
-  EXPECT_EQ(import_row_json(row).dump(),
+  EXPECT_EQ(import_row_text(row),
             R"({"type":"Check","date":"2024-01-05","num":"1001","name":"HOME DEPOT","memo":"","account":"Repairs",)"
             R"("split":"Checking","property":"","amount":-45.1,"cleared":true})");
   row.fitid = "A1";
-  EXPECT_EQ(import_row_json(row)["fitid"], "A1");
+  EXPECT_EQ(Json::parse(import_row_text(row, R"(,"suggest_matches":3)"))["fitid"], "A1");
+  EXPECT_EQ(Json::parse(import_row_text(row, R"(,"suggest_matches":3)"))["suggest_matches"], 3);
+}
+
+// The text written directly is the text the JSON library writes for the same value.
+TEST(ImportRowJson, TextIsWhatTheLibraryWrites) {
+  const std::vector<std::string> texts = {
+      "", "plain", "quote \" and \\ back", "tab\tline\nfeed\r\b\f", std::string("nul\0mid", 7), "\x01\x1f\x7f",
+      "caf\xC3\xA9 \xE2\x82\xAC", "bad \xC3 utf-8 \xFF", "slash / stays"};
+  for (const std::string& text : texts) {
+    std::string out;
+    append_json_string(out, text);
+    EXPECT_EQ(out, Json(text).dump(-1, ' ', false, Json::error_handler_t::replace)) << text;
+  }
+  for (const Cents cents : {Cents{0}, Cents{1}, Cents{-1}, Cents{10}, Cents{-4510}, Cents{100}, Cents{123456789},
+                            Cents{-100000000000}, MAX_AMOUNT_CENTS, -MAX_AMOUNT_CENTS, Cents{700000000000001}}) {
+    std::string out;
+    append_json_amount(out, cents);
+    EXPECT_EQ(out, from_cents(cents).dump()) << cents;
+  }
 }
 
 }  // namespace

@@ -27,6 +27,19 @@ TEST(BodyJson, ARepeatedMemberKeepsItsFirstPlaceAndItsLastValue) {
   const std::optional<Json> parsed = parse_body_json(R"({"a": 1, "b": 2, "a": {"x": 3}, "b": [4]})");
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->dump(), R"({"a":{"x":3},"b":[4]})");
+
+  // Repeats found by the search of a small object and by the index of a large one.
+  std::string text = "{";
+  for (int i = 0; i < 20; ++i) text += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i) + (i == 5 ? ",\"k1\":-1" : "");
+  text += ",\"k3\":-3,\"k19\":-19}";
+  const std::optional<Json> large = parse_body_json(text);
+  ASSERT_TRUE(large);
+  ASSERT_EQ(large->size(), 20u);
+  EXPECT_EQ(std::next(large->begin(), 1).key(), "k1");
+  EXPECT_EQ((*large)["k1"], -1);
+  EXPECT_EQ((*large)["k3"], -3);
+  EXPECT_EQ((*large)["k19"], -19);
+  EXPECT_EQ((*large)["k18"], 18);
 }
 
 TEST(BodyJson, TextThatIsNotJsonGivesNothing) {
