@@ -20,10 +20,28 @@ std::string fingerprint_basis(const ImportRow& row, std::string_view date, std::
   return basis + "|" + std::to_string(row.amount < 0 ? -row.amount : row.amount);
 }
 
+namespace {
+
+// The algorithm is fetched and a context made once per thread, not once per
+// fingerprint: an import hashes every row.
+struct Sha256 {
+  EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  ~Sha256() {
+    EVP_MD_CTX_free(context);
+    EVP_MD_free(md);
+  }
+};
+
+}  // namespace
+
 std::string sha256_hex(std::string_view text) {
+  thread_local const Sha256 sha;
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int size = 0;
-  if (EVP_Digest(text.data(), text.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1) {
+  if (!sha.md || !sha.context || EVP_DigestInit_ex(sha.context, sha.md, nullptr) != 1 ||
+      EVP_DigestUpdate(sha.context, text.data(), text.size()) != 1 ||
+      EVP_DigestFinal_ex(sha.context, digest.data(), &size) != 1) {
     throw std::runtime_error("SHA-256 is not available");
   }
   static constexpr char HEX[] = "0123456789abcdef";
