@@ -1,9 +1,11 @@
-// Ten years of books at 100,000 entries (and, on request, 1,000,000): unlock
-// beside the floor of one key derivation and one decryption, peak memory at
-// unlock beside the database, lock with nothing changed, a writing request in
-// file mode beside a bare write of the same size, a read sent while a write
-// persists, and the first page of the busiest account's detail. Each ratio is
-// measured in the same run as its floor. Exits non-zero when a step fails.
+// Ten years of books at 100,000 entries (and, on request, 1,000,000): a first
+// unlock (a file never checked) and the unlock of books this program locked,
+// each beside the floor of one key derivation and one decryption and with its
+// peak memory beside the database, lock with nothing changed and after a
+// change, a writing request in file mode beside a bare write of the same
+// size, a read sent while a write persists, and the first page of the busiest
+// account's detail. Each ratio is measured in the same run as its floor.
+// Exits non-zero when a step fails.
 // Usage: bench_large_books [1m]   (or QUILBY_BENCH_MILLION=1) adds the 1M case,
 // which takes some minutes.
 

@@ -160,7 +160,8 @@ CompanyImage image_of(ContainerFile opened) {
   return CompanyImage{std::move(opened.body), id};
 }
 
-// `conn` was loaded from `image`; `image_on_disk`: it is what `<db>.enc` holds.
+// `conn` holds the image just loaded; `image_on_disk`: it is what `<db>.enc`
+// holds, so that books init_db leaves unchanged need no snapshot.
 void open_in_memory(const fs::path& db_path, std::unique_ptr<SQLite::Database> conn, bool image_on_disk,
                     const SchemaSetup& setup) {
   if (image_on_disk) {
