@@ -25,8 +25,9 @@ std::recursive_mutex& PERSIST_LOCK();
 // the old file. Does nothing while locked; throws on failure.
 void persist_active();
 // Whether `<db>.enc` already holds exactly the working database: known from
-// the kept copy of the last snapshot (memory mode) or the working file's
-// change counter (file mode), never guessed. False while locked.
+// the change counter of the image as loaded at unlock or the kept copy of the
+// last snapshot (memory mode), or the working file's change counter (file
+// mode), never guessed. False while locked.
 bool snapshot_current();
 
 // The response step of a writing request that used the database: a success
