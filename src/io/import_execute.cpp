@@ -59,6 +59,15 @@ std::string failure_reason(const std::exception& error) {
   return closed ? closed_books_message() : error.what();
 }
 
+// Rows are written this many at a time: a statement costs more than the rows it writes.
+constexpr std::size_t ROWS_AT_ONCE = 64;
+
+// The payee a row found fit to post teaches.
+struct PayeeOfRow {
+  std::string name;  // trimmed, '' for none
+  std::int64_t category = 0;
+};
+
 // The statements every row reuses.
 class RowWriter {
  public:
@@ -67,6 +76,9 @@ class RowWriter {
         active_(db, "SELECT 1 FROM accounts WHERE id = ? AND is_active = 1"),
         payee_(db, "INSERT OR IGNORE INTO payees (name) VALUES (?)"),
         payee_account_(db, "UPDATE payees SET default_account_id = ? WHERE name = ? AND default_account_id IS NULL"),
+        group_begin_(db, "SAVEPOINT import_group"),
+        group_release_(db, "RELEASE import_group"),
+        group_undo_(db, "ROLLBACK TO import_group"),
         row_begin_(db, "SAVEPOINT import_row"),
         row_release_(db, "RELEASE import_row"),
         row_undo_(db, "ROLLBACK TO import_row"),
@@ -84,20 +96,27 @@ class RowWriter {
     return active_.executeStep();
   }
 
-  // Posts the row's entry and learns its payee inside the row's savepoint:
-  // on any failure the row is undone alone and the error passed on.
-  void post_row(const Posting& posting, std::string_view payee, std::int64_t category) {
-    run(row_begin_);
-    try {
-      poster_.post(posting);
-      if (!payee.empty()) learn_payee(std::string(payee), category);
-      run(row_release_);
-    } catch (...) {
-      run(row_undo_);
-      run(row_release_);
-      throw;
+  // Posts the rows' entries and learns their payees; answers, per row, the
+  // reason it failed ('' when it was imported). A full group is written in one
+  // go inside a savepoint; when anything in it fails, the group is undone and
+  // written row by row, so that each failed row is undone alone.
+  std::vector<std::string> post_rows(const std::vector<Posting>& postings, const std::vector<PayeeOfRow>& payees) {
+    if (postings.size() == ROWS_AT_ONCE) {
+      run(group_begin_);
+      try {
+        poster_.post_all(postings);
+        for (const PayeeOfRow& payee : payees) learn_payee(payee.name, payee.category);
+        run(group_release_);
+        return std::vector<std::string>(postings.size());
+      } catch (const std::exception&) {
+        run(group_undo_);
+        run(group_release_);
+      }
     }
-    if (posting.import_fp) taken_.insert(*posting.import_fp);
+    std::vector<std::string> failures;
+    failures.reserve(postings.size());
+    for (std::size_t i = 0; i < postings.size(); ++i) failures.push_back(post_row(postings[i], payees[i]));
+    return failures;
   }
 
   bool fingerprint_taken(const std::string& fp) const { return taken_.contains(fp); }
@@ -106,7 +125,7 @@ class RowWriter {
   // default account; a failure here never stops the row. Once a name has
   // been learned it has a default account, so its later rows change nothing.
   void learn_payee(const std::string& name, std::int64_t category) {
-    if (learned_.contains(name)) return;
+    if (name.empty() || learned_.contains(name)) return;
     bool learned = true;
     run(payee_begin_);
     try {
@@ -128,6 +147,22 @@ class RowWriter {
   }
 
  private:
+  // Posts one row and learns its payee inside the row's savepoint: on any
+  // failure the row is undone alone and the reason answered.
+  std::string post_row(const Posting& posting, const PayeeOfRow& payee) {
+    run(row_begin_);
+    try {
+      poster_.post(posting);
+      learn_payee(payee.name, payee.category);
+      run(row_release_);
+      return "";
+    } catch (const std::exception& error) {
+      run(row_undo_);
+      run(row_release_);
+      return failure_reason(error);
+    }
+  }
+
   // The savepoint statements are prepared once: a row's own costs little more.
   static void run(SQLite::Statement& statement) {
     statement.reset();
@@ -138,13 +173,16 @@ class RowWriter {
   SQLite::Statement active_;
   SQLite::Statement payee_;
   SQLite::Statement payee_account_;
+  SQLite::Statement group_begin_;
+  SQLite::Statement group_release_;
+  SQLite::Statement group_undo_;
   SQLite::Statement row_begin_;
   SQLite::Statement row_release_;
   SQLite::Statement row_undo_;
   SQLite::Statement payee_begin_;
   SQLite::Statement payee_release_;
   SQLite::Statement payee_undo_;
-  std::unordered_set<std::string> taken_;  // fingerprints stored, before and during this import
+  std::unordered_set<std::string> taken_;  // fingerprints stored before this import
   std::unordered_set<std::string> learned_;
 };
 
@@ -157,6 +195,26 @@ ImportOutcome execute_import(SQLite::Database& db, const std::vector<ReviewedRow
   RowWriter writer(db);
   FingerprintCounter counter;
   int untagged = 0;
+
+  std::vector<Posting> pending;
+  std::vector<PayeeOfRow> pending_payees;
+  // Writes the rows found fit so far; called before any other error is
+  // recorded, so that the errors stay in row order.
+  const auto flush = [&] {
+    const std::vector<std::string> failures = writer.post_rows(pending, pending_payees);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+      const Posting& posting = pending[i];
+      if (!failures[i].empty()) {
+        keep_first(out.errors, "Row " + posting.date + " " + posting.description + ": " + failures[i], MAX_ERRORS);
+        ++out.skipped;
+        continue;
+      }
+      ++out.imported;
+      untagged += posting.property_tag.empty();
+    }
+    pending.clear();
+    pending_payees.clear();
+  };
 
   for (const ReviewedRow& reviewed : rows) {
     const ImportRow& row = reviewed.row;
@@ -171,6 +229,7 @@ ImportOutcome execute_import(SQLite::Database& db, const std::vector<ReviewedRow
     }
     const std::optional<std::string> date = parse_iso_date(row.date);
     if (!date) {
+      flush();
       keep_first(out.errors, "Row skipped — invalid date '" + row.date + "'", MAX_ERRORS);
       ++out.skipped;
       continue;
@@ -207,20 +266,14 @@ ImportOutcome execute_import(SQLite::Database& db, const std::vector<ReviewedRow
                                 .cleared = row.cleared};
     const PostingLine category_line{.account_id = *category, .debit = check ? amount : 0,
                                     .credit = check ? 0 : amount};
-    Posting posting{.date = *date, .description = description, .reference = row.num, .property_tag = row.property,
-                    .import_fp = fp, .audit = std::nullopt};
+    Posting& posting = pending.emplace_back(Posting{.date = *date, .description = description, .reference = row.num,
+                                                    .property_tag = row.property, .import_fp = std::move(fp),
+                                                    .audit = std::nullopt});
     posting.lines = check ? std::vector{category_line, bank_line} : std::vector{bank_line, category_line};
-
-    try {
-      writer.post_row(posting, detail::trim(row.name), *category);
-    } catch (const std::exception& error) {
-      keep_first(out.errors, "Row " + *date + " " + description + ": " + failure_reason(error), MAX_ERRORS);
-      ++out.skipped;
-      continue;
-    }
-    ++out.imported;
-    untagged += row.property.empty();
+    pending_payees.push_back({std::string(detail::trim(row.name)), *category});
+    if (pending.size() == ROWS_AT_ONCE) flush();
   }
+  flush();
 
   if (untagged > 0 && segment_required(db)) {
     out.warnings.push_back(std::to_string(untagged) + " imported " + (untagged == 1 ? "entry" : "entries") +

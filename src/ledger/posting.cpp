@@ -1,6 +1,7 @@
 #include "ledger/posting.h"
 
 #include <set>
+#include <string>
 
 #include <SQLiteCpp/Statement.h>
 
@@ -57,9 +58,22 @@ void check_entry_lines(const std::vector<PostingLine>& lines) {
 namespace {
 
 constexpr const char* ACTIVE_ACCOUNT_SQL = "SELECT 1 FROM accounts WHERE id = ? AND is_active = 1";
-constexpr const char* INSERT_LINE_SQL =
-    "INSERT INTO transaction_lines (transaction_id, account_id, debit, credit, memo, cleared) "
-    "VALUES (?, ?, ?, ?, ?, ?)";
+constexpr const char* INSERT_LINES_HEAD =
+    "INSERT INTO transaction_lines (transaction_id, account_id, debit, credit, memo, cleared) VALUES ";
+constexpr const char* LINE_VALUES = "(?, ?, ?, ?, ?, ?)";
+const std::string INSERT_LINE_SQL = std::string(INSERT_LINES_HEAD) + LINE_VALUES;
+constexpr const char* INSERT_ENTRIES_HEAD =
+    "INSERT INTO transactions (id, date, description, reference, notes, property_tag, batch_id, import_fp) VALUES ";
+constexpr const char* ENTRY_VALUES = "(?, ?, ?, ?, ?, ?, ?, ?)";
+
+void bind_line(SQLite::Statement& insert, int& at, std::int64_t transaction_id, const PostingLine& line) {
+  insert.bind(at++, transaction_id);
+  insert.bind(at++, line.account_id);
+  insert.bind(at++, line.debit);
+  insert.bind(at++, line.credit);
+  insert.bind(at++, line.memo);
+  insert.bind(at++, line.cleared ? 1 : 0);
+}
 
 // A failed step (a closed-books trigger) stays on the statement until it is
 // reset, so the next entry through the same statement must not inherit it.
@@ -90,12 +104,8 @@ void check_accounts_active(SQLite::Statement& active, const std::vector<PostingL
 void write_entry_lines(SQLite::Statement& insert, std::int64_t transaction_id, const std::vector<PostingLine>& lines) {
   for (const PostingLine& line : lines) {
     insert.reset();
-    insert.bind(1, transaction_id);
-    insert.bind(2, line.account_id);
-    insert.bind(3, line.debit);
-    insert.bind(4, line.credit);
-    insert.bind(5, line.memo);
-    insert.bind(6, line.cleared ? 1 : 0);
+    int at = 1;
+    bind_line(insert, at, transaction_id, line);
     run_and_reset(insert);
   }
 }
@@ -120,17 +130,34 @@ EntryPoster::EntryPoster(SQLite::Database& db)
       insert_entry_(db,
                     "INSERT INTO transactions (date, description, reference, notes, property_tag, batch_id, "
                     "import_fp) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-      insert_line_(db, INSERT_LINE_SQL) {}
+      insert_line_(db, INSERT_LINE_SQL),
+      // What AUTOINCREMENT would give the next entry: above every id ever used.
+      next_id_(db,
+               "SELECT MAX(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'transactions'), 0), "
+               "COALESCE((SELECT MAX(id) FROM transactions), 0)) + 1") {}
 
-std::int64_t EntryPoster::post(const Posting& posting) {
+EntryPoster::~EntryPoster() = default;
+
+std::vector<PostingLine> EntryPoster::checked_lines(const Posting& posting) {
   if (parse_iso_date(posting.date) != posting.date) {
     throw bad_request("Invalid date '" + posting.date + "' — expected YYYY-MM-DD.");
   }
-  const std::vector<PostingLine> lines = without_empty_lines(posting.lines);
+  std::vector<PostingLine> lines = without_empty_lines(posting.lines);
   for (const PostingLine& line : lines) check_line_amounts(line);
   check_entry_lines(lines);
   check_accounts_active(active_, lines);
+  return lines;
+}
 
+void EntryPoster::append_audit(const Posting& posting, std::int64_t id) {
+  if (!posting.audit) return;
+  const PostingAudit& row = *posting.audit;
+  audit(db_, row.action, row.entity, row.entity_id.value_or(id), row.summary.value_or(posting.description),
+        Json{{"after", txn_snapshot(db_, id)}});
+}
+
+std::int64_t EntryPoster::post(const Posting& posting) {
+  const std::vector<PostingLine> lines = checked_lines(posting);
   SQLite::Statement& insert = insert_entry_;
   insert.reset();
   insert.bind(1, posting.date);
@@ -143,13 +170,61 @@ std::int64_t EntryPoster::post(const Posting& posting) {
   run_and_reset(insert);
   const std::int64_t id = db_.getLastInsertRowid();
   write_entry_lines(insert_line_, id, lines);
-
-  if (posting.audit) {
-    const PostingAudit& row = *posting.audit;
-    audit(db_, row.action, row.entity, row.entity_id.value_or(id), row.summary.value_or(posting.description),
-          Json{{"after", txn_snapshot(db_, id)}});
-  }
+  append_audit(posting, id);
   return id;
+}
+
+SQLite::Statement& EntryPoster::many_rows(std::map<std::size_t, std::unique_ptr<SQLite::Statement>>& cache,
+                                          const std::string& head, const std::string& values, std::size_t rows) {
+  std::unique_ptr<SQLite::Statement>& statement = cache[rows];
+  if (!statement) {
+    std::string sql = head;
+    for (std::size_t i = 0; i < rows; ++i) sql += (i ? "," : "") + values;
+    statement = std::make_unique<SQLite::Statement>(db_, sql);
+  }
+  statement->reset();
+  return *statement;
+}
+
+std::vector<std::int64_t> EntryPoster::post_all(const std::vector<Posting>& postings) {
+  std::vector<std::vector<PostingLine>> lines;
+  lines.reserve(postings.size());
+  std::size_t line_count = 0;
+  for (const Posting& posting : postings) {
+    lines.push_back(checked_lines(posting));
+    line_count += lines.back().size();
+  }
+  std::vector<std::int64_t> ids;
+  if (postings.empty()) return ids;
+
+  // The ids are chosen here, as AUTOINCREMENT would, so the lines can name them.
+  next_id_.reset();
+  next_id_.executeStep();
+  const std::int64_t first = next_id_.getColumn(0).getInt64();
+  next_id_.reset();
+  SQLite::Statement& entries = many_rows(entry_batches_, INSERT_ENTRIES_HEAD, ENTRY_VALUES, postings.size());
+  int at = 1;
+  for (std::size_t i = 0; i < postings.size(); ++i) {
+    const Posting& posting = postings[i];
+    ids.push_back(first + static_cast<std::int64_t>(i));
+    entries.bind(at++, ids.back());
+    entries.bind(at++, posting.date);
+    entries.bind(at++, posting.description);
+    entries.bind(at++, posting.reference);
+    entries.bind(at++, posting.notes);
+    entries.bind(at++, posting.property_tag);
+    bind_optional(entries, at++, posting.batch_id);
+    bind_optional(entries, at++, posting.import_fp);
+  }
+  run_and_reset(entries);
+  SQLite::Statement& insert_lines = many_rows(line_batches_, INSERT_LINES_HEAD, LINE_VALUES, line_count);
+  at = 1;
+  for (std::size_t i = 0; i < postings.size(); ++i) {
+    for (const PostingLine& line : lines[i]) bind_line(insert_lines, at, ids[i], line);
+  }
+  run_and_reset(insert_lines);
+  for (std::size_t i = 0; i < postings.size(); ++i) append_audit(postings[i], ids[i]);
+  return ids;
 }
 
 }  // namespace quilby

@@ -4,6 +4,8 @@
 // and appends the audit row. Call inside the caller's transaction (get_db).
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,13 +65,28 @@ std::int64_t post_entry(SQLite::Database& db, const Posting& posting);
 class EntryPoster {
  public:
   explicit EntryPoster(SQLite::Database& db);
+  ~EntryPoster();
   std::int64_t post(const Posting& posting);
 
+  // The same for many entries, each checked as post checks it, written by one
+  // INSERT for the entries and one for their lines (a statement costs more
+  // than the rows it writes); answers their ids in order. A failure after
+  // the first write leaves the earlier writes: run it inside a savepoint.
+  std::vector<std::int64_t> post_all(const std::vector<Posting>& postings);
+
  private:
+  std::vector<PostingLine> checked_lines(const Posting& posting);
+  void append_audit(const Posting& posting, std::int64_t id);
+  SQLite::Statement& many_rows(std::map<std::size_t, std::unique_ptr<SQLite::Statement>>& cache,
+                               const std::string& head, const std::string& values, std::size_t rows);
+
   SQLite::Database& db_;
   SQLite::Statement active_;
   SQLite::Statement insert_entry_;
   SQLite::Statement insert_line_;
+  SQLite::Statement next_id_;
+  std::map<std::size_t, std::unique_ptr<SQLite::Statement>> entry_batches_;  // by number of entries
+  std::map<std::size_t, std::unique_ptr<SQLite::Statement>> line_batches_;   // by number of lines
 };
 
 // For a hand edit only: writes the new lines of an existing entry whose old

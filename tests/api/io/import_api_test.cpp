@@ -327,6 +327,66 @@ TEST_F(ImportApiTest, ExecuteRowsFailOneByOne) {
   for (const auto& [body, error] : invalid) expect_error(client->post("/api/import/execute", body), 400, error, body.dump());
 }
 
+// Rows are written in groups; a row that fails inside a group (the closed
+// period) is undone alone, the rest of its group and of the file stand.
+TEST_F(ImportApiTest, ALargeImportFailsOnlyItsBadRows) {
+  client->post("/api/book-close", {{"closed_through", "2022-12-31"}});
+  constexpr int count = 150;
+  const std::set<int> closed = {70, 140};  // in a full group and in the last, short one
+  Json rows = Json::array();
+  for (int i = 0; i < count; ++i) {
+    const std::string day = std::to_string(10 + i % 18);
+    rows.push_back({{"type", i % 3 ? "Check" : "Deposit"},
+                    {"date", closed.contains(i) ? "2022-06-" + day : "2023-0" + std::to_string(1 + i / 18) + "-" + day},
+                    {"name", "Bulk Shop " + std::to_string(i)},
+                    {"account", "Bulk Supplies"},
+                    {"split", "Checking Account"},
+                    {"amount", i + 1}});
+  }
+  const Json mapping = {{"Bulk Supplies", {{"create", true}, {"acct_type", "expense"}}},
+                        {"Checking Account", {{"account_id", account_id("Checking Account")}}}};
+  Json outcome = execute(rows, mapping);
+  EXPECT_EQ(outcome["imported"], count - 2) << outcome.dump();
+  EXPECT_EQ(outcome["skipped"], 2);
+  ASSERT_EQ(outcome["errors"].size(), 2u) << outcome.dump();
+  for (std::size_t k = 0; k < 2; ++k) {
+    const int i = *std::next(closed.begin(), static_cast<std::ptrdiff_t>(k));
+    EXPECT_EQ(outcome["errors"][k].get<std::string>().rfind("Row " + rows[i]["date"].get<std::string>() +
+                                                              " Bulk Shop " + std::to_string(i) + ": The books are closed through 2022-12-31", 0),
+              0u)
+        << outcome["errors"][k];
+  }
+
+  // Every entry carries its own row's lines.
+  const std::int64_t supplies = account_id("Bulk Supplies");
+  int seen = 0;
+  for (const Json& entry : client->get("/api/transactions?limit=1000&start=2023-01-01&end=2023-12-31").json()) {
+    const std::string name = entry["description"];
+    if (!name.starts_with("Bulk Shop ")) continue;
+    ++seen;
+    const int i = std::stoi(name.substr(10));
+    const bool check = i % 3 != 0;
+    ASSERT_EQ(entry["lines"].size(), 2u) << entry.dump();
+    const Json& category = entry["lines"][check ? 0 : 1];
+    EXPECT_EQ(category["account_id"], supplies) << entry.dump();
+    EXPECT_EQ(category[check ? "debit" : "credit"], i + 1) << entry.dump();
+    EXPECT_EQ(entry["lines"][check ? 1 : 0][check ? "credit" : "debit"], i + 1) << entry.dump();
+  }
+  EXPECT_EQ(seen, count - 2);
+  int learned = 0;
+  for (const Json& p : client->get("/api/payees").json()) {
+    if (p["name"].get<std::string>().starts_with("Bulk Shop ")) learned += p["default_account_id"] == supplies;
+  }
+  EXPECT_EQ(learned, count - 2);
+
+  // Sent again, every imported row is recognised; only the first 100 come back for review.
+  outcome = execute(rows, mapping);
+  EXPECT_EQ(outcome["imported"], 0) << outcome.dump();
+  EXPECT_EQ(outcome["heuristic_duplicates"].size(), 100u);
+  EXPECT_EQ(outcome["heuristic_labels"][0], "2023-01-10  Bulk Shop 0  +1.00");
+  EXPECT_EQ(outcome["errors"].size(), 2u);
+}
+
 TEST_F(ImportApiTest, AFailedSafetyBackupImportsNothing) {
   const Json rows = Json::array({{{"type", "Deposit"}, {"date", "2020-01-09"}, {"name", "Never Posted"},
                                   {"account", "Other Income"}, {"split", "Checking Account"}, {"amount", 5}}});
