@@ -59,8 +59,8 @@ void register_backup_routes(Router& r) {
 }
 
 void install_backup_hooks() {
-  install_backup_maker([](const std::filesystem::path& db_path, const std::string& tag) {
-    return backup_enc(db_path, tag);
+  install_backup_maker([](const std::filesystem::path& db_path, const std::string& tag, const ReadOnlyFile* source) {
+    return source ? backup_enc(db_path, tag, *source) : backup_enc(db_path, tag);
   });
 }
 

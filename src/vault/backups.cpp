@@ -1,6 +1,7 @@
 #include "vault/backups.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -131,6 +133,13 @@ void sort_newest_first(std::vector<BackupFile>& files) {
   });
 }
 
+// The unlock's copy runs beside the opening of the books, which may make one
+// of its own and clears what interrupted copies left: they take turns.
+std::mutex& copy_under_way() {
+  static std::mutex turn;
+  return turn;
+}
+
 // A later destructive step relies on the copy, so its folder entry must be durable too.
 void sync_folder(const fs::path& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -172,15 +181,18 @@ std::string backup_file_name(const fs::path& folder, std::time_t when, const std
   return name;
 }
 
-void copy_with_times(const fs::path& from, const fs::path& to) {
-  const fs::file_time_type modified = fs::last_write_time(from);
+void copy_with_times(const ReadOnlyFile& from, const fs::path& to) {
+  const std::int64_t modified_ns = from.identity().modified_ns;
   fs::path tmp = to;
   tmp += ".tmp";
   std::error_code left_over;
   fs::remove(tmp, left_over);
   try {
     copy_file_synced(from, tmp);
-    fs::last_write_time(tmp, modified);
+    const timespec times[2] = {{0, UTIME_OMIT}, {modified_ns / 1'000'000'000, modified_ns % 1'000'000'000}};
+    if (::utimensat(AT_FDCWD, tmp.c_str(), times, 0) != 0) {
+      throw std::system_error(errno, std::generic_category(), "Could not set the time of '" + tmp.string() + "'");
+    }
     fs::rename(tmp, to);
   } catch (...) {
     std::error_code ec;
@@ -194,13 +206,25 @@ std::optional<fs::path> backup_enc(const fs::path& db_path, const std::string& t
   const fs::path enc = enc_path(db_path);
   std::error_code ec;
   if (!fs::exists(enc, ec)) return std::nullopt;
+  std::optional<ReadOnlyFile> source;
+  try {
+    source.emplace(enc);
+  } catch (const std::exception& error) {
+    log()->error("Backup FAILED for '{}' (tag={}): {}", db_path.filename().string(), tag, error.what());
+    return std::nullopt;
+  }
+  return backup_enc(db_path, tag, *source);
+}
+
+std::optional<fs::path> backup_enc(const fs::path& db_path, const std::string& tag, const ReadOnlyFile& source) {
+  std::lock_guard turn(copy_under_way());
   const std::string db_name = db_path.filename().string();
   fs::path folder;
   fs::path target;
   try {
     folder = backup_dir(db_path);
     target = folder / backup_file_name(folder, std::time(nullptr), tag);
-    copy_with_times(enc, target);
+    copy_with_times(source, target);
   } catch (const std::exception& error) {
     log()->error("Backup FAILED for '{}' (tag={}): {}", db_name, tag, error.what());
     return std::nullopt;
@@ -209,6 +233,22 @@ std::optional<fs::path> backup_enc(const fs::path& db_path, const std::string& t
   log()->info("Backup saved for '{}' (tag={}) -> {}", db_name, tag.empty() ? "none" : tag,
               target.filename().string());
   return target;
+}
+
+std::vector<fs::path> remove_stale_backup_temps(const fs::path& db_path) {
+  std::vector<fs::path> removed;
+  // A copy of this process is writing its own temporary: that one is not stale.
+  std::unique_lock turn(copy_under_way(), std::try_to_lock);
+  if (!turn.owns_lock()) return removed;
+  std::error_code ec;
+  for (fs::directory_iterator it(backup_folder(db_path), ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path& path = it->path();
+    std::error_code file_ec;
+    if (path.filename().string().ends_with(".enc.tmp") && it->is_regular_file(file_ec) && fs::remove(path, file_ec)) {
+      removed.push_back(path);
+    }
+  }
+  return removed;
 }
 
 void prune_backups(const fs::path& folder, std::size_t keep) {

@@ -1,16 +1,18 @@
 #pragma once
 // The rotating backup folder `<db>.enc.backups`: byte-for-byte copies of
 // `<db>.enc` taken before every wholesale change, their names and labels,
-// and pruning to the newest 15. Make copies only under DB_LOCK (the unlock
-// page holds it too), so two copies never race for one name.
+// and pruning to the newest 15. Make copies under DB_LOCK (the unlock page
+// holds it while its own copy runs on a thread of its own).
 
 #include <cstddef>
 #include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/json.h"
+#include "vault/file_bytes.h"
 
 namespace quilby {
 
@@ -28,6 +30,14 @@ std::string backup_file_name(const std::filesystem::path& folder, std::time_t wh
 // prunes it. Nothing when there is no `<db>.enc`, or when the copy failed
 // (logged at ERROR); never throws.
 std::optional<std::filesystem::path> backup_enc(const std::filesystem::path& db_path, const std::string& tag = "");
+// The same from `<db>.enc` as it was when `source` was opened; safe beside
+// another backup of the same company on another thread.
+std::optional<std::filesystem::path> backup_enc(const std::filesystem::path& db_path, const std::string& tag,
+                                                const ReadOnlyFile& source);
+
+// Removes the ".enc.tmp" files interrupted copies left in the backup folder
+// and names them; nothing while a copy of this process is under way.
+std::vector<std::filesystem::path> remove_stale_backup_temps(const std::filesystem::path& db_path);
 
 // Keeps only the `keep` most recently modified ".enc" files; failures ignored.
 void prune_backups(const std::filesystem::path& folder, std::size_t keep = BACKUP_KEEP);
@@ -56,6 +66,6 @@ std::optional<std::filesystem::path> find_backup(const std::filesystem::path& db
 
 // Copies `from` to `to` with its modification time, through a synced
 // temporary file renamed into place. Throws on failure, leaving no partial `to`.
-void copy_with_times(const std::filesystem::path& from, const std::filesystem::path& to);
+void copy_with_times(const ReadOnlyFile& from, const std::filesystem::path& to);
 
 }  // namespace quilby

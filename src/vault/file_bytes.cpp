@@ -68,7 +68,10 @@ void copy_content(int in, int out, const fs::path& source, const fs::path& targe
   const off_t size = size_of(in, source);
   off_t done = 0;
   while (done < size) {
-    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr,
+    // Explicit offsets: the source may be a file shared with other reads.
+    off_t in_at = done;
+    off_t out_at = done;
+    const ssize_t n = ::copy_file_range(in, &in_at, out, &out_at,
                                         std::min<std::size_t>(static_cast<std::size_t>(size - done), PIECE), 0);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) break;
@@ -139,13 +142,13 @@ std::optional<FileIdentity> identity_of(const fs::path& path) {
   return identity_from(st);
 }
 
-void copy_file_synced(const fs::path& from, const fs::path& to) {
-  Descriptor in(from, O_RDONLY);
-  if (in.get() < 0) fail("Could not read", from);
+void copy_file_synced(const fs::path& from, const fs::path& to) { copy_file_synced(ReadOnlyFile(from), to); }
+
+void copy_file_synced(const ReadOnlyFile& from, const fs::path& to) {
   Descriptor out(to, O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (out.get() < 0) fail("Could not create", to);
   try {
-    copy_content(in.get(), out.get(), from, to);
+    copy_content(from.fd_, out.get(), from.path_, to);
     if (::fsync(out.get()) != 0) fail("Could not flush", to);
     if (out.close() != 0) fail("Could not close", to);
   } catch (...) {

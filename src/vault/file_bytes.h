@@ -44,6 +44,7 @@ class ReadOnlyFile {
   std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> out) const;
 
  private:
+  friend void copy_file_synced(const ReadOnlyFile& from, const std::filesystem::path& to);
   std::filesystem::path path_;
   int fd_;
 };
@@ -51,5 +52,8 @@ class ReadOnlyFile {
 // Copies `from` to a new file `to` (which must not exist) and forces it to
 // storage; the partial copy is removed on failure. Throws std::system_error.
 void copy_file_synced(const std::filesystem::path& from, const std::filesystem::path& to);
+// The same from a file already open: what it held when it was opened, even
+// if its path names another file by now.
+void copy_file_synced(const ReadOnlyFile& from, const std::filesystem::path& to);
 
 }  // namespace quilby

@@ -4,6 +4,7 @@
 #include <openssl/kdf.h>
 
 #include <filesystem>
+#include <future>
 #include <mutex>
 
 #include "shell/db_lock.h"
@@ -33,6 +34,20 @@ constexpr const char* CREATE_ABORTED =
     "Could not save the currently open database — creation aborted so no data is lost.";
 
 OpenOutcome refused(std::string message) { return OpenOutcome{std::move(message), {}, 0}; }
+
+// `<db>.enc` as it is now, for the unlock's backup to copy whatever the
+// opening then writes; nothing when there is none or it cannot be read.
+std::optional<ReadOnlyFile> open_for_backup(const fs::path& db_path) {
+  const fs::path enc = enc_path(db_path);
+  std::error_code ec;
+  if (!fs::exists(enc, ec)) return std::nullopt;
+  try {
+    return std::optional<ReadOnlyFile>(std::in_place, enc);
+  } catch (const std::exception& error) {
+    log()->error("Backup before unlock failed for '{}': {}", db_path.filename().string(), error.what());
+    return std::nullopt;
+  }
+}
 
 std::optional<std::string> new_password_error(const std::string& password, const std::string& confirm) {
   if (name_length(password) < MIN_PASSWORD) return "Password must be at least 8 characters.";
@@ -101,16 +116,23 @@ OpenOutcome open_encrypted(const Json& company, const std::string& password) {
   std::lock_guard lock(DB_LOCK());
   if (!lock_all()) return refused(SWITCH_ABORTED);
   set_active(cid);
-  // The copy as it was before this session; a failed copy does not stop the unlock.
-  try {
-    make_backup(db_path, "unlock");
-  } catch (const std::exception& error) {
-    log()->error("Backup before unlock failed for '{}': {}", db_path.filename().string(), error.what());
-  }
   // The container opened above stands for the file only while it is the file that was read.
   if (identity_of(enc) != read_from) match.opened.reset();
   const Salt salt = match.salt;
-  OpenOutcome outcome = open_active(cid, std::move(*match.key), salt, std::move(match.opened));
+  OpenOutcome outcome;
+  {
+    const std::optional<ReadOnlyFile> before = open_for_backup(db_path);
+    // The copy as it was before this session, made while the books open
+    // (waited for before the answer); a failed copy does not stop the unlock.
+    const std::future<void> backup = std::async(std::launch::async, [&] {
+      try {
+        if (before) make_backup(db_path, "unlock", &*before);
+      } catch (const std::exception& error) {
+        log()->error("Backup before unlock failed for '{}': {}", db_path.filename().string(), error.what());
+      }
+    });
+    outcome = open_active(cid, std::move(*match.key), salt, std::move(match.opened));
+  }
   if (outcome.ok() && !match.is_current) {
     upgrade_kdf(password, salt, [](Key&& current) {
       set_db_key(std::move(current), db_salt());

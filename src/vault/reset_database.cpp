@@ -52,7 +52,7 @@ std::string recover(const fs::path& db_path, const std::optional<fs::path>& copy
   bool restored = false;
   if (copy) {
     try {
-      copy_with_times(*copy, enc_path(db_path));
+      copy_with_times(ReadOnlyFile(*copy), enc_path(db_path));
       restored = true;
     } catch (const std::exception&) {
       log()->critical("Could not restore pre-reset backup {}", copy->string());

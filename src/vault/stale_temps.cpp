@@ -39,11 +39,13 @@ void remove_stale_temps(const fs::path& db_path) {
   for (const fs::path& file : matching(folder, db_path.filename().string() + ".emergency.db", ".tmp")) {
     stale.push_back(file);
   }
-  for (const fs::path& file : matching(backup_folder(db_path), "", ".enc.tmp")) stale.push_back(file);
+  std::vector<fs::path> removed;
   for (const fs::path& file : stale) {
     std::error_code ec;
-    if (fs::remove(file, ec)) log()->warn("Removed '{}', left by an interrupted write", file.string());
+    if (fs::remove(file, ec)) removed.push_back(file);
   }
+  for (fs::path& file : remove_stale_backup_temps(db_path)) removed.push_back(std::move(file));
+  for (const fs::path& file : removed) log()->warn("Removed '{}', left by an interrupted write", file.string());
 }
 
 void remove_stale_temps_of_closed_companies() {

@@ -208,9 +208,9 @@ void open_as_file(const fs::path& db_path, std::optional<CompanyImage> image, bo
 
 void install_backup_maker(BackupMaker maker) { backup_maker() = std::move(maker); }
 
-std::optional<fs::path> make_backup(const fs::path& db_path, const std::string& tag) {
+std::optional<fs::path> make_backup(const fs::path& db_path, const std::string& tag, const ReadOnlyFile* source) {
   if (!backup_maker()) return std::nullopt;
-  return backup_maker()(db_path, tag);
+  return backup_maker()(db_path, tag, source);
 }
 
 std::optional<CompanyImage> load_active_bytes(const fs::path& db_path) {

@@ -11,6 +11,7 @@
 #include "books/corrupt_error.h"
 #include "vault/bytes.h"
 #include "vault/container_file.h"
+#include "vault/file_bytes.h"
 #include "vault/sqlite_image.h"
 
 namespace quilby {
@@ -21,12 +22,14 @@ class DatabaseLockedError : public std::runtime_error {
   DatabaseLockedError() : std::runtime_error("This database is already open in another window.") {}
 };
 
-// A copy of `<db>.enc` with a tag in the company's backup folder; nothing
-// when there was no file or the copy failed. Supplied by the backups.
-using BackupMaker =
-    std::function<std::optional<std::filesystem::path>(const std::filesystem::path& db_path, const std::string& tag)>;
+// A copy of `<db>.enc` with a tag in the company's backup folder, taken
+// from `source` when given (the file as it was when opened); nothing when
+// there was no file or the copy failed. Supplied by the backups.
+using BackupMaker = std::function<std::optional<std::filesystem::path>(
+    const std::filesystem::path& db_path, const std::string& tag, const ReadOnlyFile* source)>;
 void install_backup_maker(BackupMaker maker);
-std::optional<std::filesystem::path> make_backup(const std::filesystem::path& db_path, const std::string& tag);
+std::optional<std::filesystem::path> make_backup(const std::filesystem::path& db_path, const std::string& tag,
+                                                 const ReadOnlyFile* source = nullptr);
 
 // A company image in memory SQLite can take over, and which container it
 // was decrypted from when it is the content of `<db>.enc`.

@@ -6,6 +6,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "vault/container.h"
 #include "vault/get_db.h"
 #include "vault/health_check.h"
+#include "vault/lock.h"
 #include "vault/persist.h"
 #include "vault/sqlite_image.h"
 #include "vault/working_db.h"
@@ -144,6 +146,31 @@ TEST_F(BackupsApiTest, SixteenUnlocksLeaveTheNewestFifteen) {
     EXPECT_DOUBLE_EQ(list[i].value("size_kb", 0.0), std::round(size / 102.4) / 10.0) << list[i];
   }
   EXPECT_FALSE(fs::exists(folder() / made.front())) << "the first copy is pruned";
+}
+
+// The unlock's copy is made while the books open; it is still the file as it
+// was before, even when the opening stores newer data at once.
+TEST_F(BackupsApiTest, TheUnlockCopyIsTheFileAsItWasWhenTheUnlockStoresNewerData) {
+  set_marker("in the encrypted file");
+  Bytes newer;
+  {
+    std::lock_guard lock(DB_LOCK());
+    SQLite::Database copy(":memory:", SQLite::OPEN_READWRITE);
+    deserialize_into(copy, serialize_conn(mem_conn()));
+    copy.exec("UPDATE marker SET text = 'in the working file'");
+    newer = serialize_conn(copy);
+  }
+  ASSERT_TRUE(lock_all());
+  // A working file left newer than the encrypted copy is taken and stored at unlock.
+  write_file(db_path(), newer);
+  fs::last_write_time(db_path(), fs::last_write_time(enc_path(db_path())) + std::chrono::seconds(10));
+
+  ASSERT_EQ(unlock_with(password).status, 302);
+  EXPECT_EQ(marker(), "in the working file");
+  EXPECT_EQ(marker_of_file(enc_path(db_path())), "in the working file");
+  const Json newest = listing().front();
+  EXPECT_EQ(newest.value("label", ""), "When you opened it") << newest;
+  EXPECT_EQ(marker_of_file(folder() / newest.value("file", "")), "in the encrypted file");
 }
 
 TEST_F(BackupsApiTest, RestoreLoadsTheChosenBackupAfterASafetyCopy) {
