@@ -55,6 +55,16 @@ std::unordered_map<std::int64_t, Json> entry_lines(SQLite::Database& db, const J
   return by_entry;
 }
 
+// The sum of the first `count` lines of the period, in the page's order.
+Cents lines_before(SQLite::Database& db, std::int64_t account_id, const EntryFilter& period, std::int64_t count) {
+  SQLite::Statement before(db, "SELECT COALESCE(SUM(d), 0) FROM (SELECT COALESCE(l.debit, 0) - COALESCE(l.credit, 0) AS d" +
+                                   period_lines(!period.property.empty()) + DETAIL_ORDER + " LIMIT ?5)");
+  bind_period(before, account_id, period);
+  before.bind(5, count);
+  before.executeStep();
+  return before.getColumn(0).getInt64();
+}
+
 }  // namespace
 
 Json account_detail_page_json(SQLite::Database& db, std::int64_t account_id, const EntryFilter& period,
@@ -72,13 +82,8 @@ Json account_detail_page_json(SQLite::Database& db, std::int64_t account_id, con
   totals.executeStep();
   const std::int64_t line_count = totals.getColumn(0).getInt64();
 
-  SQLite::Statement before(db, "SELECT COALESCE(SUM(d), 0) FROM (SELECT COALESCE(l.debit, 0) - COALESCE(l.credit, 0) AS d" +
-                                   period_lines(by_property) + DETAIL_ORDER + " LIMIT ?5)");
-  bind_period(before, account_id, period);
-  before.bind(5, window.offset);
-  before.executeStep();
-  Cents running = sign * before.getColumn(0).getInt64();
-  const Cents opening = running;
+  const Cents opening = window.offset == 0 ? 0 : sign * lines_before(db, account_id, period, window.offset);
+  Cents running = opening;
 
   SQLite::Statement page(db,
                          "SELECT t.id, l.id, t.date, t.description, t.reference, t.property_tag, t.notes, "
