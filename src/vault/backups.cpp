@@ -235,21 +235,7 @@ std::optional<fs::path> backup_enc(const fs::path& db_path, const std::string& t
   return target;
 }
 
-std::vector<fs::path> remove_stale_backup_temps(const fs::path& db_path) {
-  std::vector<fs::path> removed;
-  // A copy of this process is writing its own temporary: that one is not stale.
-  std::unique_lock turn(copy_under_way(), std::try_to_lock);
-  if (!turn.owns_lock()) return removed;
-  std::error_code ec;
-  for (fs::directory_iterator it(backup_folder(db_path), ec), end; !ec && it != end; it.increment(ec)) {
-    const fs::path& path = it->path();
-    std::error_code file_ec;
-    if (path.filename().string().ends_with(".enc.tmp") && it->is_regular_file(file_ec) && fs::remove(path, file_ec)) {
-      removed.push_back(path);
-    }
-  }
-  return removed;
-}
+std::unique_lock<std::mutex> try_backup_turn() { return std::unique_lock(copy_under_way(), std::try_to_lock); }
 
 void prune_backups(const fs::path& folder, std::size_t keep) {
   std::vector<BackupFile> files = backup_files(folder);

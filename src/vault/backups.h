@@ -8,8 +8,8 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <mutex>
 #include <string>
-#include <vector>
 
 #include "shell/json.h"
 #include "vault/file_bytes.h"
@@ -35,9 +35,10 @@ std::optional<std::filesystem::path> backup_enc(const std::filesystem::path& db_
 std::optional<std::filesystem::path> backup_enc(const std::filesystem::path& db_path, const std::string& tag,
                                                 const ReadOnlyFile& source);
 
-// Removes the ".enc.tmp" files interrupted copies left in the backup folder
-// and names them; nothing while a copy of this process is under way.
-std::vector<std::filesystem::path> remove_stale_backup_temps(const std::filesystem::path& db_path);
+// Backups of this process take turns for a name, the copy and the pruning.
+// Clearing what interrupted copies left takes a turn too, so it never removes
+// the temporary of a copy under way; not owned while one is.
+std::unique_lock<std::mutex> try_backup_turn();
 
 // Keeps only the `keep` most recently modified ".enc" files; failures ignored.
 void prune_backups(const std::filesystem::path& folder, std::size_t keep = BACKUP_KEEP);

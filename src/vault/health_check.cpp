@@ -42,6 +42,14 @@ std::optional<long> foreign_key_violations(SQLite::Database& db) {
   }
 }
 
+std::string could_not_run(const std::exception& e) noexcept {
+  try {
+    return "could not run integrity_check (" + type_name(e) + ": " + e.what() + ")";
+  } catch (...) {
+    return "could not run integrity_check";
+  }
+}
+
 }  // namespace
 
 std::string sqlite_integrity_bytes(ByteView data) noexcept {
@@ -50,11 +58,7 @@ std::string sqlite_integrity_bytes(ByteView data) noexcept {
     deserialize_into(db, data);
     return sqlite_integrity(db);
   } catch (const std::exception& e) {
-    try {
-      return "could not run integrity_check (" + type_name(e) + ": " + e.what() + ")";
-    } catch (...) {
-      return "could not run integrity_check";
-    }
+    return could_not_run(e);
   } catch (...) {
     return "could not run integrity_check (unknown error)";
   }
@@ -68,11 +72,7 @@ std::string sqlite_integrity(SQLite::Database& db) noexcept {
     }
     return result;
   } catch (const std::exception& e) {
-    try {
-      return "could not run integrity_check (" + type_name(e) + ": " + e.what() + ")";
-    } catch (...) {
-      return "could not run integrity_check";
-    }
+    return could_not_run(e);
   } catch (...) {
     return "could not run integrity_check (unknown error)";
   }

@@ -39,13 +39,14 @@ void remove_stale_temps(const fs::path& db_path) {
   for (const fs::path& file : matching(folder, db_path.filename().string() + ".emergency.db", ".tmp")) {
     stale.push_back(file);
   }
-  std::vector<fs::path> removed;
+  const std::unique_lock turn = try_backup_turn();
+  if (turn.owns_lock()) {
+    for (const fs::path& file : matching(backup_folder(db_path), "", ".enc.tmp")) stale.push_back(file);
+  }
   for (const fs::path& file : stale) {
     std::error_code ec;
-    if (fs::remove(file, ec)) removed.push_back(file);
+    if (fs::remove(file, ec)) log()->warn("Removed '{}', left by an interrupted write", file.string());
   }
-  for (fs::path& file : remove_stale_backup_temps(db_path)) removed.push_back(std::move(file));
-  for (const fs::path& file : removed) log()->warn("Removed '{}', left by an interrupted write", file.string());
 }
 
 void remove_stale_temps_of_closed_companies() {
