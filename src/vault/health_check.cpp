@@ -8,6 +8,7 @@
 #include <optional>
 #include <typeinfo>
 
+#include "vault/split_integrity.h"
 #include "vault/sqlite_image.h"
 
 namespace quilby {
@@ -55,7 +56,7 @@ std::string could_not_run(const std::exception& e) noexcept {
 std::string sqlite_integrity_bytes(ByteView data) noexcept {
   try {
     SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    deserialize_into(db, data);
+    deserialize_view(db, data);
     return sqlite_integrity(db);
   } catch (const std::exception& e) {
     return could_not_run(e);
@@ -66,8 +67,10 @@ std::string sqlite_integrity_bytes(ByteView data) noexcept {
 
 std::string sqlite_integrity(SQLite::Database& db) noexcept {
   try {
-    std::string result = integrity_text(db);
-    if (const auto violations = foreign_key_violations(db); violations && *violations > 0) {
+    SplitIntegrityCheck split(db);
+    const std::optional<long> violations = foreign_key_violations(db);
+    std::string result = split.passed() ? "ok" : integrity_text(db);
+    if (violations && *violations > 0) {
       result += " | foreign_key_violations=" + std::to_string(*violations);
     }
     return result;

@@ -14,6 +14,9 @@ struct SqliteFree {
   void operator()(unsigned char* p) const { sqlite3_free(p); }
 };
 
+// The write and read version bytes of a file in WAL mode.
+bool wal_header(ByteView image) { return image.size() >= 100 && image[18] == 2 && image[19] == 2; }
+
 }  // namespace
 
 std::optional<ByteView> live_image(SQLite::Database& db) {
@@ -75,10 +78,19 @@ void deserialize_owned(SQLite::Database& db, SqliteBuffer image) {
   // A file in WAL mode serialises with the WAL version bytes in its header, and
   // an in-memory database refuses those; the image already holds every
   // committed page, so it is read as a rollback-journal database instead.
-  if (image.size() >= 100 && buffer[18] == 2 && buffer[19] == 2) buffer[18] = buffer[19] = 1;
+  if (wal_header(image.view())) buffer[18] = buffer[19] = 1;
   // Ownership passes to SQLite, which frees the buffer on close or on failure.
   const int rc = sqlite3_deserialize(db.getHandle(), "main", image.release(), size, size,
                                      SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_RESIZEABLE);
+  if (rc != SQLITE_OK) throw SQLite::Exception(db.getHandle(), rc);
+}
+
+void deserialize_view(SQLite::Database& db, ByteView image) {
+  if (image.empty() || wal_header(image)) return deserialize_into(db, image);
+  const auto size = static_cast<sqlite3_int64>(image.size());
+  // SQLite neither writes nor frees a read-only image.
+  const int rc = sqlite3_deserialize(db.getHandle(), "main", const_cast<std::uint8_t*>(image.data()), size, size,
+                                     SQLITE_DESERIALIZE_READONLY);
   if (rc != SQLITE_OK) throw SQLite::Exception(db.getHandle(), rc);
 }
 

@@ -50,5 +50,8 @@ std::optional<ByteView> live_image(SQLite::Database& db);
 void deserialize_into(SQLite::Database& db, ByteView image);
 // The same with `image` itself as the content: the connection keeps and frees it.
 void deserialize_owned(SQLite::Database& db, SqliteBuffer image);
+// The same, read-only, reading `image` in place (it must outlive the
+// connection); an empty or WAL-mode image is copied as above.
+void deserialize_view(SQLite::Database& db, ByteView image);
 
 }  // namespace quilby

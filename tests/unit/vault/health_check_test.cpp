@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "vault/split_integrity.h"
 #include "vault/sqlite_image.h"
 #include "vault_test_support.h"
 
@@ -85,6 +86,84 @@ TEST(HealthCheck, ResultTexts) {
   for (const Case& c : cases) {
     EXPECT_EQ(sqlite_integrity_bytes(c.image), c.expected) << c.name;
   }
+}
+
+// Books of about 17 MiB, enough for the check to be shared among threads,
+// with a table whose name needs quoting.
+SQLite::Database large_books() {
+  auto db = SQLite::Database(":memory:", SQLite::OPEN_READWRITE);
+  db.exec(
+      "CREATE TABLE accounts(id INTEGER PRIMARY KEY, name TEXT NOT NULL);"
+      "CREATE INDEX accounts_name ON accounts(name);"
+      "CREATE TABLE \"odd \"\"memo\"\" table\"(id INTEGER PRIMARY KEY, memo TEXT UNIQUE);"
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+      "INSERT INTO accounts(name) SELECT printf('account %06d %s', i, hex(randomblob(200))) FROM n;"
+      "INSERT INTO \"odd \"\"memo\"\" table\"(memo) SELECT name FROM accounts WHERE id % 10 = 0;");
+  return db;
+}
+
+Bytes large_image(const char* change = "") {
+  SQLite::Database db = large_books();
+  db.exec(change);
+  return serialize_conn(db);
+}
+
+// Pages dropped to the free list and then lost from it: only the whole-file
+// pass can see them.
+Bytes lost_free_pages_image() {
+  Bytes image = large_image(
+      "CREATE TABLE scratch(b BLOB);"
+      "INSERT INTO scratch SELECT randomblob(3000) FROM accounts WHERE id <= 200;"
+      "DROP TABLE scratch;");
+  std::fill(image.begin() + 32, image.begin() + 40, 0);  // free-list head and count
+  return image;
+}
+
+// The check on one thread, as SQLite gives it.
+std::string whole_check_text(ByteView image) {
+  SQLite::Database db(":memory:", SQLite::OPEN_READWRITE);
+  deserialize_into(db, image);
+  SQLite::Statement rows(db, "PRAGMA integrity_check");
+  std::string text;
+  while (rows.executeStep()) text += (text.empty() ? "" : "; ") + rows.getColumn(0).getString();
+  return text;
+}
+
+TEST(HealthCheck, SharedAmongThreadsItFindsWhatTheWholeCheckFinds) {
+  struct Case {
+    const char* name;
+    Bytes image;
+    bool healthy;
+  };
+  const Case cases[] = {
+      {"healthy", large_image(), true},
+      {"an index that no longer matches its rows",
+       large_image("PRAGMA writable_schema = ON;"
+                   "UPDATE sqlite_schema SET sql = 'CREATE INDEX accounts_name ON accounts(id)' "
+                   "WHERE name = 'accounts_name';"),
+       false},
+      {"pages lost from the free list", lost_free_pages_image(), false},
+  };
+  for (const Case& c : cases) {
+    SQLite::Database db(":memory:", SQLite::OPEN_READWRITE);
+    deserialize_view(db, c.image);
+    EXPECT_EQ(SplitIntegrityCheck(db).passed(), c.healthy) << c.name;
+    const std::string whole = whole_check_text(c.image);
+    EXPECT_EQ(whole == "ok", c.healthy) << c.name << ": " << whole;
+    EXPECT_EQ(sqlite_integrity_bytes(c.image), whole) << c.name;
+  }
+}
+
+TEST(HealthCheck, SharedAmongThreadsOverTheDatabaseFile) {
+  test::TempDir dir;
+  const std::string path = (dir.path() / "books.db").string();
+  {
+    SQLite::Database db = large_books();
+    db.backup(path.c_str(), SQLite::Database::Save);
+  }
+  SQLite::Database db(path, SQLite::OPEN_READWRITE);
+  EXPECT_TRUE(SplitIntegrityCheck(db).passed());
+  EXPECT_EQ(sqlite_integrity(db), "ok");
 }
 
 }  // namespace
