@@ -1,8 +1,9 @@
 // Ten years of books at 100,000 entries (and, on request, 1,000,000): a first
-// unlock (a file never checked) and the unlock of books this program locked,
-// each beside the floor of one key derivation and one decryption and with its
-// peak memory beside the database, lock with nothing changed and after a
-// change, a writing request in file mode beside a bare write of the same
+// unlock (a file never checked), the unlock of books this program locked and
+// of books it left without a lock, each beside the floor of one key
+// derivation and one decryption and with its peak memory beside the
+// database, lock with nothing changed and after a change, the check of a new
+// snapshot, a writing request in file mode beside a bare write of the same
 // size, a read sent while a write persists, and the first page of the busiest
 // account's detail. Each ratio is measured in the same run as its floor.
 // Exits non-zero when a step fails.
@@ -38,6 +39,7 @@
 #include "statements/account_detail.h"
 #include "statements/account_detail_page.h"
 #include "vault/active_company.h"
+#include "vault/background_check.h"
 #include "vault/container.h"
 #include "vault/durable_file.h"
 #include "vault/file_bytes.h"
@@ -45,6 +47,7 @@
 #include "vault/key_derivation.h"
 #include "vault/lock.h"
 #include "vault/open_company.h"
+#include "vault/persist.h"
 #include "vault/registry.h"
 #include "vault/session_binding.h"
 #include "vault/sqlite_image.h"
@@ -193,6 +196,16 @@ void bench_unlock_and_lock(const Books& books, double target) {
   require(lock_rewrites(books, lock), "a changed book was not written at lock");
   std::printf("  %-52s %9.0f ms   (writes the snapshot and checks it)\n", "lock after a change", lock);
   print_unlock("unlock of books this program locked", timed_unlock(books), books, floor, target);
+
+  // Books the program left without a lock (Ctrl+C, a crash): their last
+  // snapshot was checked once writes paused.
+  get_db([](SQLite::Database& db) { db.exec("INSERT INTO bench_notes (text) VALUES ('left unlocked')"); });
+  persist_active();
+  const double background = ms_of([] { finish_background_checks(); });
+  std::printf("  %-52s %9.0f ms   (on a thread of its own, once writes pause)\n",
+              "check of a new snapshot after it was written", background);
+  clear_unlock_state();
+  print_unlock("unlock after the program ended without a lock", timed_unlock(books), books, floor, target);
   require(lock_all(), "lock failed");
 }
 

@@ -65,11 +65,12 @@ std::string sqlite_integrity_bytes(ByteView data) noexcept {
   }
 }
 
-std::string sqlite_integrity(SQLite::Database& db) noexcept {
+std::string sqlite_integrity(SQLite::Database& db, CheckThreads threads) noexcept {
   try {
-    SplitIntegrityCheck split(db);
+    std::optional<SplitIntegrityCheck> split;
+    if (threads == CheckThreads::shared) split.emplace(db);
     const std::optional<long> violations = foreign_key_violations(db);
-    std::string result = split.passed() ? "ok" : integrity_text(db);
+    std::string result = split && split->passed() ? "ok" : integrity_text(db);
     if (violations && *violations > 0) {
       result += " | foreign_key_violations=" + std::to_string(*violations);
     }

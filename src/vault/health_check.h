@@ -15,7 +15,9 @@ namespace quilby {
 // otherwise a readable description of the problem. Only the exact text "ok"
 // means healthy. Never throws.
 std::string sqlite_integrity_bytes(ByteView data) noexcept;
-// The same check on an open connection, for an image already loaded into one.
-std::string sqlite_integrity(SQLite::Database& db) noexcept;
+enum class CheckThreads { shared, one };
+// The same check on an open connection, for an image already loaded into one;
+// shared among threads unless `one` is asked for.
+std::string sqlite_integrity(SQLite::Database& db, CheckThreads threads = CheckThreads::shared) noexcept;
 
 }  // namespace quilby

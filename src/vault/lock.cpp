@@ -5,6 +5,7 @@
 
 #include "shell/db_lock.h"
 #include "shell/log.h"
+#include "vault/background_check.h"
 #include "vault/db_lock_file.h"
 #include "vault/error_name.h"
 #include "vault/persist.h"
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 std::optional<fs::path> lock_error;
 
 void forget_working_state() {
+  stop_background_checks();  // and with them the copies of the key
   close_mem();
   forget_file_snapshot();
   set_db_mode(DbMode::none);
@@ -87,6 +89,8 @@ bool lock_all() {
       emergency_dump(db_path);
       return false;
     }
+    // The lock checks the snapshot it leaves itself, from memory.
+    stop_background_checks();
     check_snapshot_before_lock(db_path);
     try {
       delete_plaintext_or_raise(db_path);

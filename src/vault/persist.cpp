@@ -2,6 +2,7 @@
 
 #include "shell/db_lock.h"
 #include "shell/log.h"
+#include "vault/background_check.h"
 #include "vault/container.h"
 #include "vault/durable_file.h"
 #include "vault/encrypt_db.h"
@@ -54,6 +55,7 @@ void persist_active() {
       keep_image_copy(ImageCopy{std::move(buffer), HEADER_BYTES, image.size(), true});
       mark_enc_snapshot(db_path);
       log()->info("Persisted '{}' (memory mode, {} bytes) — round-trip verified", name, image.size());
+      check_snapshot_later(db_path, db_key());
       break;
     }
     case DbMode::file:
@@ -61,6 +63,7 @@ void persist_active() {
       encrypt_db(db_path, db_key(), db_salt());
       mark_file_snapshot(db_path);
       log()->info("Persisted '{}' (file mode) — round-trip verified", name);
+      check_snapshot_later(db_path, db_key());
       break;
     case DbMode::none:
       break;

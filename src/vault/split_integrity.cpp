@@ -17,8 +17,6 @@ namespace {
 // than several are started.
 constexpr std::int64_t MIN_PAGES_TO_SHARE = 2048;
 constexpr unsigned MAX_THREADS = 8;
-// SQLite's own ceiling for a memory map: the reader sees the file in place.
-constexpr const char* MAP_WHOLE_FILE = "PRAGMA mmap_size = 2147418112";
 
 std::string quoted(const std::string& name) {
   std::string text = "\"";
@@ -38,11 +36,15 @@ std::optional<ReaderOpener> readers_of(SQLite::Database& db) {
     };
   }
   const char* file = sqlite3_db_filename(db.getHandle(), "main");
-  if (!file || !*file) return std::nullopt;
-  return [path = std::string(file)] {
-    auto reader = std::make_unique<SQLite::Database>(path, SQLite::OPEN_READONLY);
-    reader->exec(MAP_WHOLE_FILE);
-    return reader;
+  sqlite3_vfs* vfs = nullptr;
+  if (!file || !*file || sqlite3_file_control(db.getHandle(), "main", SQLITE_FCNTL_VFS_POINTER, &vfs) != SQLITE_OK ||
+      !vfs) {
+    return std::nullopt;
+  }
+  // The same file through the same file system layer as `db` reads it; not
+  // memory-mapped, as each map would count in full towards resident memory.
+  return [path = std::string(file), vfs_name = std::string(vfs->zName)] {
+    return std::make_unique<SQLite::Database>(path, SQLite::OPEN_READONLY, 0, vfs_name);
   };
 }
 

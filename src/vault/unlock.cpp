@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <ctime>
+#include <future>
 
 #include "books/dates.h"
 #include "books/schema.h"
 #include "shell/db_lock.h"
 #include "shell/log.h"
 #include "vault/active_company.h"
+#include "vault/background_check.h"
 #include "vault/check_record.h"
 #include "vault/container.h"
 #include "vault/db_lock_file.h"
@@ -177,8 +179,9 @@ void open_in_memory(const fs::path& db_path, std::unique_ptr<SQLite::Database> c
   fs::remove(db_path, ec);
 }
 
-// Writes the image to the working file, frees it, and checks the file itself
-// unless `checked`: the check needs no second copy in memory.
+// Writes the image to the working file and frees it. Unless `checked`, the
+// image is checked in place while it is written, or (the working file itself)
+// once it is opened: no second copy in memory either way.
 void open_as_file(const fs::path& db_path, std::optional<CompanyImage> image, bool image_is_working_file,
                   bool image_on_disk, bool checked, const SchemaSetup& setup) {
   if (image && !image_is_working_file) {
@@ -186,10 +189,16 @@ void open_as_file(const fs::path& db_path, std::optional<CompanyImage> image, bo
       log()->warn("Ignoring stale working file '{}' ({} bytes) — using the encrypted copy",
                   db_path.filename().string(), size_of(db_path));
     }
+    std::future<std::string> health;
+    if (!checked) {
+      health = std::async(std::launch::async, [view = image->bytes.view()] { return sqlite_integrity_bytes(view); });
+    }
     // Not forced to storage: `<db>.enc` is the durable copy, a commit forces
     // the whole file, and a copy cut short by a crash is never taken for
     // newer data (written_from).
     write_file_bytes(db_path, image->bytes.view());
+    if (!checked) verify_health(db_path, [&] { return health.get(); }, image->container, image->bytes.size());
+    checked = true;
   }
   if (image && image_on_disk) mark_file_snapshot(db_path, image->bytes.view());
   const std::size_t size = image ? image->bytes.size() : 0;
@@ -240,6 +249,8 @@ std::optional<CompanyImage> load_active_bytes(const fs::path& db_path) {
 
 void unlock_active(std::optional<ContainerFile> opened) {
   std::lock_guard lock(DB_LOCK());
+  // This unlock checks and records itself.
+  stop_background_checks();
   close_mem();
   forget_file_snapshot();
   set_db_mode(DbMode::none);
@@ -307,6 +318,7 @@ void unlock_active(std::optional<ContainerFile> opened) {
   } catch (const std::exception& error) {
     log()->error("Unlock failed for '{}' — rolling back partial state\n{}: {}", name, error_name(error),
                  error.what());
+    stop_background_checks();
     close_mem();
     set_db_mode(DbMode::none);
     if (present(enc_path(db_path)) && present(db_path)) {

@@ -17,6 +17,7 @@
 #include "shell/request_context.h"
 #include "storage_faults.h"
 #include "vault/active_company.h"
+#include "vault/background_check.h"
 #include "vault/check_record.h"
 #include "vault/container.h"
 #include "vault/db_lock_file.h"
@@ -102,6 +103,9 @@ class LifecycleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(lock_all());
+    // Checks of new snapshots run here only when a test asks, so that the
+    // lock's own check is what a test sees.
+    set_background_check_pause(std::nullopt);
     dir_ = test::make_temp_dir("quilby-lifecycle");
     set_base_dir(dir_);
     write_companies(Json::array({{{"id", "books"}, {"name", "Books"}, {"db", "books.db"}, {"properties", Json::array()}}}));
@@ -364,6 +368,60 @@ TEST_F(LifecycleTest, OnlyTheContainerThatPassedTheCheckOpensWithoutIt) {
   EXPECT_THROW(unlock(), DatabaseCorruptError);
   EXPECT_EQ(db_mode(), DbMode::none);
   EXPECT_FALSE(fs::exists(db_)) << listing();
+}
+
+// Books left without a lock (the program ended) open without the check once
+// their last snapshot passed it after it was written.
+TEST_F(LifecycleTest, ASnapshotCheckedAfterItWasWrittenOpensWithoutTheCheckAfterACrash) {
+  unlock();
+  for (const std::int64_t limit : {MEM_LIMIT_BYTES, std::int64_t{0}}) {
+    SCOPED_TRACE(limit ? "memory mode" : "file mode");
+    set_mem_limit_bytes(limit);
+    ASSERT_TRUE(lock_all());
+    unlock();
+    const std::string row = limit ? "in memory" : "in a file";
+    add_row(row);
+    persist_active();
+    {
+      LogLines log;
+      finish_background_checks();
+      EXPECT_NE(log.text().find("Integrity check OK for 'books.db' after it was written — recorded for the next "
+                                "unlock"),
+                std::string::npos)
+          << log.text();
+    }
+    clear_unlock_state();  // no lock: as if the program had been ended
+    LogLines log;
+    unlock();
+    EXPECT_NE(log.text().find("this exact encrypted file passed it before"), std::string::npos) << log.text();
+    EXPECT_EQ(test::probe_rows().back(), row);
+  }
+}
+
+// A snapshot whose image fails the check is not recorded, so the next unlock
+// checks it and refuses it.
+TEST_F(LifecycleTest, ASnapshotThatFailsTheCheckAfterItWasWrittenIsNotRecorded) {
+  unlock();
+  get_db([](SQLite::Database& db) {
+    db.exec(
+        "CREATE TABLE named (id INTEGER PRIMARY KEY, name TEXT NOT NULL);"
+        "CREATE INDEX named_name ON named(name);"
+        "INSERT INTO named (name) VALUES ('Checking'), ('Savings');"
+        "PRAGMA writable_schema = ON;"
+        "UPDATE sqlite_schema SET sql = 'CREATE INDEX named_name ON named(id)' WHERE name = 'named_name';"
+        "PRAGMA writable_schema = OFF;");
+  });
+  persist_active();
+  {
+    LogLines log;
+    finish_background_checks();
+    EXPECT_NE(log.text().find("Integrity check of 'books.db' failed after it was written: row 1 missing from index "
+                              "named_name"),
+              std::string::npos)
+        << log.text();
+  }
+  clear_unlock_state();
+  EXPECT_THROW(unlock(), DatabaseCorruptError);
 }
 
 TEST_F(LifecycleTest, SnapshotFailureAtLockWritesTheEmergencyDumpAndStaysUnlocked) {
