@@ -6,35 +6,27 @@
 
 #include "ledger/accounts.h"
 #include "shell/refusal.h"
+#include "statements/detail_walk.h"
 
 namespace quilby {
 
 namespace {
 
-// Fixed texts only; the values are bound. A busy account is read through the
-// entries of the period (date index first, already in the answer's order), a
-// quiet one through its own lines, each looked up in its entry and then sorted.
-std::string lines_sql(bool by_property, bool by_date) {
-  return std::string(R"sql(
-    SELECT t.date, t.description, t.reference, t.property_tag,
-           COALESCE(l.debit, 0), COALESCE(l.credit, 0), l.memo
-    FROM )sql") +
-         (by_date ? "transactions t CROSS JOIN transaction_lines l ON l.transaction_id = t.id WHERE +l.account_id = ?1"
-                  : "transaction_lines l CROSS JOIN transactions t ON t.id = l.transaction_id WHERE l.account_id = ?1") +
-         " AND t.date >= ?2 AND t.date <= ?3" + (by_property ? " AND t.property_tag = ?4" : "") +
-         " ORDER BY t.date, t.id, l.id";
+// Fixed texts only; the values are bound.
+std::string lines_sql(bool by_property, DetailWalk walk) {
+  return std::string(
+             "SELECT t.date, t.description, t.reference, t.property_tag, COALESCE(l.debit, 0), "
+             "COALESCE(l.credit, 0), l.memo") +
+         detail_lines_from(walk, by_property) + DETAIL_ORDER;
 }
 
-// Through its lines, each costs about two entries read by date.
-bool cheaper_by_date(SQLite::Database& db, std::int64_t account_id, const EntryFilter& period) {
-  SQLite::Statement entries(db, "SELECT COUNT(*) FROM transactions WHERE date >= ? AND date <= ?");
-  entries.bind(1, period.start);
-  entries.bind(2, period.end);
-  entries.executeStep();
+// All of the account's lines are wanted.
+DetailWalk walk_for_all(SQLite::Database& db, std::int64_t account_id, const EntryFilter& period) {
   SQLite::Statement lines(db, "SELECT COUNT(*) FROM transaction_lines WHERE account_id = ?");
   lines.bind(1, account_id);
   lines.executeStep();
-  return entries.getColumn(0).getInt64() < 2 * lines.getColumn(0).getInt64();
+  const std::int64_t count = lines.getColumn(0).getInt64();
+  return cheaper_walk(db, period, count, count);
 }
 
 std::string text(const SQLite::Column& column) { return column.isNull() ? std::string() : column.getString(); }
@@ -68,7 +60,7 @@ AccountDetail account_detail(SQLite::Database& db, std::int64_t account_id, cons
                        account.getColumn(2).getString(), period, {}, 0};
 
   const bool by_property = !period.property.empty();
-  SQLite::Statement lines(db, lines_sql(by_property, cheaper_by_date(db, account_id, period)));
+  SQLite::Statement lines(db, lines_sql(by_property, walk_for_all(db, account_id, period)));
   lines.bind(1, account_id);
   lines.bind(2, period.start);
   lines.bind(3, period.end);

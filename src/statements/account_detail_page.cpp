@@ -10,20 +10,11 @@
 #include "ledger/accounts.h"
 #include "ledger/value_text.h"
 #include "shell/refusal.h"
+#include "statements/detail_walk.h"
 
 namespace quilby {
 
 namespace {
-
-// Fixed texts only; the values are bound: ?1 account, ?2 start, ?3 end, ?4 property.
-std::string period_lines(bool by_property) {
-  return std::string(
-             " FROM transaction_lines l JOIN transactions t ON t.id = l.transaction_id"
-             " WHERE l.account_id = ?1 AND t.date >= ?2 AND t.date <= ?3") +
-         (by_property ? " AND t.property_tag = ?4" : "");
-}
-
-constexpr const char* DETAIL_ORDER = " ORDER BY t.date, t.id, l.id";
 
 void bind_period(SQLite::Statement& query, std::int64_t account_id, const EntryFilter& period) {
   query.bind(1, account_id);
@@ -56,9 +47,10 @@ std::unordered_map<std::int64_t, Json> entry_lines(SQLite::Database& db, const J
 }
 
 // The sum of the first `count` lines of the period, in the page's order.
-Cents lines_before(SQLite::Database& db, std::int64_t account_id, const EntryFilter& period, std::int64_t count) {
+Cents lines_before(SQLite::Database& db, std::int64_t account_id, const EntryFilter& period, std::int64_t count,
+                   DetailWalk walk) {
   SQLite::Statement before(db, "SELECT COALESCE(SUM(d), 0) FROM (SELECT COALESCE(l.debit, 0) - COALESCE(l.credit, 0) AS d" +
-                                   period_lines(!period.property.empty()) + DETAIL_ORDER + " LIMIT ?5)");
+                                   detail_lines_from(walk, !period.property.empty()) + DETAIL_ORDER + " LIMIT ?5)");
   bind_period(before, account_id, period);
   before.bind(5, count);
   before.executeStep();
@@ -77,18 +69,19 @@ Json account_detail_page_json(SQLite::Database& db, std::int64_t account_id, con
   const bool by_property = !period.property.empty();
 
   SQLite::Statement totals(db, "SELECT COUNT(*), COALESCE(SUM(COALESCE(l.debit, 0) - COALESCE(l.credit, 0)), 0)" +
-                                   period_lines(by_property));
+                                   detail_lines_from(DetailWalk::account_lines, by_property));
   bind_period(totals, account_id, period);
   totals.executeStep();
   const std::int64_t line_count = totals.getColumn(0).getInt64();
+  const DetailWalk walk = cheaper_walk(db, period, line_count, window.offset + window.limit);
 
-  const Cents opening = window.offset == 0 ? 0 : sign * lines_before(db, account_id, period, window.offset);
+  const Cents opening = window.offset == 0 ? 0 : sign * lines_before(db, account_id, period, window.offset, walk);
   Cents running = opening;
 
   SQLite::Statement page(db,
                          "SELECT t.id, l.id, t.date, t.description, t.reference, t.property_tag, t.notes, "
                          "COALESCE(l.debit, 0), COALESCE(l.credit, 0), l.memo, l.cleared" +
-                             period_lines(by_property) + DETAIL_ORDER + " LIMIT ?5 OFFSET ?6");
+                             detail_lines_from(walk, by_property) + DETAIL_ORDER + " LIMIT ?5 OFFSET ?6");
   bind_period(page, account_id, period);
   page.bind(5, window.limit);
   page.bind(6, window.offset);

@@ -118,6 +118,55 @@ TEST_F(StatementsApiTest, AccountDetailComesInWindows) {
   EXPECT_EQ(get_json(path + "&offset=5")["lines"], Json::array()) << "past the end the window is empty";
 }
 
+// Every window is the same slice of the whole detail, whichever way the
+// window is read: a window near the start of a busy account walks the entries
+// by date, others sort the account's lines. Dates out of posting order, ties
+// and an entry with two lines of the account are where the two could differ.
+TEST_F(StatementsApiTest, EveryWindowIsASliceOfTheWholeDetail) {
+  get_db([](SQLite::Database& db) {
+    db.exec("INSERT INTO accounts (code, name, type) VALUES ('1998', 'Window source', 'asset'), "
+            "('1999', 'Window test', 'asset')");
+  });
+  const std::int64_t account = id_of("1999");
+  const std::int64_t source = id_of("1998");
+  int n = 0;
+  for (const char* date : {"2024-03-01", "2024-01-01", "2024-02-01", "2024-01-01", "2024-03-01", "2024-01-01"}) {
+    const Cents amount = 1000 * ++n;
+    std::vector<PostingLine> lines = {{.account_id = account, .debit = amount}, {.account_id = source, .credit = amount}};
+    if (n == 4) {
+      lines = {{.account_id = account, .debit = amount},
+               {.account_id = account, .credit = 300},
+               {.account_id = source, .credit = amount - 300}};
+    }
+    get_db([&](SQLite::Database& db) {
+      post_entry(db, Posting{.date = date, .description = "window " + std::to_string(n), .lines = lines,
+                             .audit = std::nullopt});
+    });
+  }
+  const std::string path = "/api/reports/account-detail?account_id=" + std::to_string(account) + "&start=&end=2026-12-31";
+  const Json whole = get_json(path)["lines"];
+  ASSERT_EQ(whole.size(), 7u) << whole.dump(1);
+  std::vector<Cents> balances;
+  for (const Json& line : whole) {
+    balances.push_back((balances.empty() ? 0 : balances.back()) + to_cents(line["debit"]) - to_cents(line["credit"]));
+  }
+  for (std::size_t limit = 1; limit <= whole.size(); ++limit) {
+    for (std::size_t offset = 0; offset <= whole.size(); ++offset) {
+      const Json window =
+          get_json(path + "&limit=" + std::to_string(limit) + "&offset=" + std::to_string(offset))["lines"];
+      const std::size_t end = std::min(whole.size(), offset + limit);
+      ASSERT_EQ(window.size(), end - std::min(offset, end)) << limit << " from " << offset;
+      for (std::size_t i = 0; i < window.size(); ++i) {
+        const Json& expected = whole[offset + i];
+        for (const char* key : {"date", "description", "debit", "credit"}) {
+          EXPECT_EQ(window[i][key], expected[key]) << key << ", " << limit << " from " << offset;
+        }
+        EXPECT_EQ(to_cents(window[i]["balance"]), balances[offset + i]) << limit << " from " << offset;
+      }
+    }
+  }
+}
+
 TEST_F(StatementsApiTest, RefusalsAnswerStatusAndSentence) {
   struct Case {
     std::string what;
