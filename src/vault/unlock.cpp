@@ -143,18 +143,27 @@ void check_health(const fs::path& db_path, const std::string& health, std::size_
                              folder.filename().string() + "\" folder (see RESTORE_README in any backup zip).");
 }
 
-// The health check (`run_check`) of the image of `container` (when it came
-// from one), unless that exact container passed it before; a pass is recorded
-// for the next unlock.
+// Whether `container` passed the health check before (said in the log).
+bool passed_before(const fs::path& db_path, const std::optional<ContainerId>& container, std::size_t size) {
+  if (!container || !check_on_record(db_path, *container, db_key())) return false;
+  log()->info("Integrity check OK for '{}' ({} bytes) — this exact encrypted file passed it before",
+              db_path.filename().string(), size);
+  return true;
+}
+
+// Refuses a failed `health`; a pass of the image of `container` (when it
+// came from one) is recorded for the next unlock.
+void accept_health(const fs::path& db_path, const std::string& health, const std::optional<ContainerId>& container,
+                   std::size_t size) {
+  check_health(db_path, health, size);
+  if (container) record_check(db_path, *container, db_key());
+}
+
+// The health check (`run_check`) of the image of `container`, unless that
+// exact container passed it before.
 void verify_health(const fs::path& db_path, const std::function<std::string()>& run_check,
                    const std::optional<ContainerId>& container, std::size_t size) {
-  if (container && check_on_record(db_path, *container, db_key())) {
-    log()->info("Integrity check OK for '{}' ({} bytes) — this exact encrypted file passed it before",
-                db_path.filename().string(), size);
-    return;
-  }
-  check_health(db_path, run_check(), size);
-  if (container) record_check(db_path, *container, db_key());
+  if (!passed_before(db_path, container, size)) accept_health(db_path, run_check(), container, size);
 }
 
 CompanyImage image_of(ContainerFile opened) {
@@ -189,15 +198,16 @@ void open_as_file(const fs::path& db_path, std::optional<CompanyImage> image, bo
       log()->warn("Ignoring stale working file '{}' ({} bytes) — using the encrypted copy",
                   db_path.filename().string(), size_of(db_path));
     }
+    const bool check_while_writing = !checked && !passed_before(db_path, image->container, image->bytes.size());
     std::future<std::string> health;
-    if (!checked) {
+    if (check_while_writing) {
       health = std::async(std::launch::async, [view = image->bytes.view()] { return sqlite_integrity_bytes(view); });
     }
     // Not forced to storage: `<db>.enc` is the durable copy, a commit forces
     // the whole file, and a copy cut short by a crash is never taken for
     // newer data (written_from).
     write_file_bytes(db_path, image->bytes.view());
-    if (!checked) verify_health(db_path, [&] { return health.get(); }, image->container, image->bytes.size());
+    if (check_while_writing) accept_health(db_path, health.get(), image->container, image->bytes.size());
     checked = true;
   }
   if (image && image_on_disk) mark_file_snapshot(db_path, image->bytes.view());
