@@ -4,9 +4,12 @@
 // JSON) and the execute (body parsed as the request pipeline does it, rows
 // read, accounts created, one entry per row through post_entry). When
 // hledger is installed, its conversion of the same file is timed in the same
-// run. Prints figures and what misses the target;
-// exits non-zero only when a run fails.
+// run. Beside them, the floor any import into these books has: the same
+// entries inserted straight into the same tables with prepared statements in
+// one transaction. Prints figures and what misses the target; exits non-zero
+// only when a run fails.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +89,91 @@ Json proposed_mapping(const Json& preview) {
   return mapping;
 }
 
+// An entry as the import stored it.
+struct StoredEntry {
+  std::string date, description, import_fp;
+  struct Line {
+    std::int64_t account_id, debit, credit, cleared;
+  };
+  std::vector<Line> lines;
+};
+
+std::vector<StoredEntry> imported_entries(SQLite::Database& db) {
+  std::vector<StoredEntry> entries;
+  SQLite::Statement rows(db,
+                         "SELECT t.id, t.date, t.description, t.import_fp, l.account_id, COALESCE(l.debit, 0), "
+                         "COALESCE(l.credit, 0), l.cleared FROM transactions t JOIN transaction_lines l ON "
+                         "l.transaction_id = t.id WHERE t.import_fp IS NOT NULL ORDER BY t.id, l.id");
+  std::int64_t last = -1;
+  while (rows.executeStep()) {
+    if (rows.getColumn(0).getInt64() != last) {
+      last = rows.getColumn(0).getInt64();
+      entries.push_back({rows.getColumn(1).getString(), rows.getColumn(2).getString(), rows.getColumn(3).getString(), {}});
+    }
+    entries.back().lines.push_back({rows.getColumn(4).getInt64(), rows.getColumn(5).getInt64(),
+                                    rows.getColumn(6).getInt64(), rows.getColumn(7).getInt64()});
+  }
+  return entries;
+}
+
+// Rows per INSERT: many rows to a statement is the cheapest way into SQLite.
+constexpr std::size_t GROUP = 64;
+
+// "INSERT INTO table (columns) VALUES (?, ...), ..." for `rows` rows of `width` values.
+std::string insert_sql(const char* table_and_columns, int width, std::size_t rows) {
+  std::string tuple = "(";
+  for (int i = 0; i < width; ++i) tuple += i ? ", ?" : "?";
+  tuple += ")";
+  std::string sql = std::string("INSERT INTO ") + table_and_columns + " VALUES ";
+  for (std::size_t row = 0; row < rows; ++row) sql += (row ? ", " : "") + tuple;
+  return sql;
+}
+
+// Takes the imported entries out again and times inserting them straight
+// into the same tables, many rows to a statement, with the ids chosen: SQLite's
+// own work for these rows in these books.
+double bare_insert_seconds(SQLite::Database& db) {
+  const std::vector<StoredEntry> entries = imported_entries(db);
+  db.exec(
+      "DELETE FROM transaction_lines WHERE transaction_id IN (SELECT id FROM transactions WHERE import_fp IS NOT "
+      "NULL); DELETE FROM transactions WHERE import_fp IS NOT NULL");
+  // Above any id handed out, as AUTOINCREMENT would choose.
+  const std::int64_t first_id =
+      db.execAndGet(
+            "SELECT MAX(COALESCE((SELECT MAX(id) FROM transactions), 0), "
+            "COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'transactions'), 0)) + 1")
+          .getInt64();
+  return seconds_of([&] {
+    SQLite::Transaction write(db);
+    for (std::size_t start = 0; start < entries.size(); start += GROUP) {
+      const std::size_t end = std::min(entries.size(), start + GROUP);
+      SQLite::Statement entry(db, insert_sql("transactions (id, date, description, import_fp)", 4, end - start));
+      std::size_t line_count = 0;
+      for (std::size_t e = start; e < end; ++e) line_count += entries[e].lines.size();
+      SQLite::Statement line(
+          db, insert_sql("transaction_lines (transaction_id, account_id, debit, credit, cleared)", 5, line_count));
+      int entry_value = 0, line_value = 0;
+      for (std::size_t e = start; e < end; ++e) {
+        const std::int64_t id = first_id + static_cast<std::int64_t>(e);
+        entry.bind(++entry_value, id);
+        entry.bind(++entry_value, entries[e].date);
+        entry.bind(++entry_value, entries[e].description);
+        entry.bind(++entry_value, entries[e].import_fp);
+        for (const StoredEntry::Line& posted : entries[e].lines) {
+          line.bind(++line_value, id);
+          line.bind(++line_value, posted.account_id);
+          line.bind(++line_value, posted.debit);
+          line.bind(++line_value, posted.credit);
+          line.bind(++line_value, posted.cleared);
+        }
+      }
+      entry.exec();
+      line.exec();
+    }
+    write.commit();
+  });
+}
+
 bool bench_file(int rows, bool with_hledger) {
   const fs::path csv = fs::temp_directory_path() / ("quilby-bench-import-" + std::to_string(rows) + ".csv");
   const fs::path rules = fs::path(csv.string() + ".rules");
@@ -129,6 +217,9 @@ bool bench_file(int rows, bool with_hledger) {
     write.commit();
   });
 
+  const bool ok = outcome["imported"] == rows && outcome["errors"].empty();
+  const double floor_s = ok ? bare_insert_seconds(db) : 0;
+
   double hledger_s = 0;
   if (with_hledger) {
     const std::string command =
@@ -143,7 +234,6 @@ bool bench_file(int rows, bool with_hledger) {
   fs::remove(csv);
   fs::remove(rules);
 
-  const bool ok = outcome["imported"] == rows && outcome["errors"].empty();
   std::printf("\n%d CSV rows (%s), history of %lld entries\n", rows, ok ? "all imported" : "IMPORT FAILED",
               static_cast<long long>(HISTORY_ENTRIES));
   if (!ok) std::printf("  %s\n", outcome.dump().substr(0, 400).c_str());
@@ -154,12 +244,18 @@ bool bench_file(int rows, bool with_hledger) {
   std::printf("  %-36s %9.1f ms\n", "  of which the body read", body_s * 1e3);
   const double ours = parse_s + execute_s;
   std::printf("  %-36s %9.1f ms\n", "parse plus execute", ours * 1e3);
+  std::printf("  %-36s %9.1f ms  (%.1f us a row)\n", "floor: the same entries, bare inserts", floor_s * 1e3,
+              floor_s * 1e6 / rows);
   if (hledger_s > 0) {
     const double ratio = hledger_s / ours;
     const bool targeted = rows == TARGET_ROWS;
     std::printf("  %-36s %9.1f ms   %.1fx faster than hledger%s\n", "hledger print (CSV conversion)", hledger_s * 1e3,
                 ratio, targeted && ratio < TARGET_RATIO ? "  UNDER TARGET" : "");
     if (targeted) std::printf("  (target: %.0fx, %.1f ms or less)\n", TARGET_RATIO, hledger_s * 1e3 / TARGET_RATIO);
+    if (floor_s > 0) {
+      std::printf("  %-36s %9.1fx  (no import into these books can do better)\n", "hledger / the floor",
+                  hledger_s / floor_s);
+    }
   }
   return ok;
 }
