@@ -88,6 +88,17 @@ fs::path lock_path(const fs::path& db_path) {
   return path;
 }
 
+namespace {
+
+// An owner that is gone, or cannot be examined and held the lock for too long.
+bool stale(Liveness alive, long long age) {
+  return alive == Liveness::dead || (alive == Liveness::unknown && age > LOCK_TTL_SECONDS);
+}
+
+long long age_of(const LockOwner& owner) { return static_cast<long long>(std::time(nullptr)) - owner.created; }
+
+}  // namespace
+
 bool acquire_db_lock(const fs::path& db_path) {
   const fs::path path = lock_path(db_path);
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -96,8 +107,8 @@ bool acquire_db_lock(const fs::path& db_path) {
     const LockOwner owner = read_owner(path);
     if (owner.pid == ::getpid()) return true;
     const Liveness alive = pid_alive(owner.pid);
-    const long long age = static_cast<long long>(std::time(nullptr)) - owner.created;
-    if (alive == Liveness::dead || (alive == Liveness::unknown && age > LOCK_TTL_SECONDS)) {
+    const long long age = age_of(owner);
+    if (stale(alive, age)) {
       log()->warn("Reclaiming stale DB lock on '{}' (previous owner pid={}, alive={}, age={}s)",
                   db_path.filename().string(), owner.pid, to_string(alive), age);
       fs::remove(path, ec);
@@ -112,6 +123,16 @@ void release_db_lock(const fs::path& db_path) {
   const fs::path path = lock_path(db_path);
   std::error_code ec;
   if (fs::exists(path, ec) && read_owner(path).pid == ::getpid()) fs::remove(path, ec);
+}
+
+bool folder_held_elsewhere(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() != ".lock" || !it->is_regular_file(ec)) continue;
+    const LockOwner owner = read_owner(it->path());
+    if (owner.pid != ::getpid() && !stale(pid_alive(owner.pid), age_of(owner))) return true;
+  }
+  return ec.value() != 0;  // a folder that cannot be read is not known to be free
 }
 
 }  // namespace quilby

@@ -23,4 +23,8 @@ bool acquire_db_lock(const std::filesystem::path& db_path);
 // Deletes the lock file only when this process owns it; errors are ignored.
 void release_db_lock(const std::filesystem::path& db_path);
 
+// Whether another running copy holds a lock file in `folder`: then files
+// there that name no company may be in use.
+bool folder_held_elsewhere(const std::filesystem::path& folder);
+
 }  // namespace quilby

@@ -39,6 +39,11 @@ void remove_stale_temps(const fs::path& db_path) {
   for (const fs::path& file : matching(folder, db_path.filename().string() + ".emergency.db", ".tmp")) {
     stale.push_back(file);
   }
+  // A plaintext copy a request took of its working file lives only as long
+  // as that request; it names no company, so only while no other copy works here.
+  if (!folder_held_elsewhere(folder)) {
+    for (const fs::path& file : matching(folder, "preimage.", ".db")) stale.push_back(file);
+  }
   const std::unique_lock turn = try_backup_turn();
   if (turn.owns_lock()) {
     for (const fs::path& file : matching(backup_folder(db_path), "", ".enc.tmp")) stale.push_back(file);

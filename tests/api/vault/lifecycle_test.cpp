@@ -468,7 +468,7 @@ TEST_F(LifecycleTest, FilesLeftByInterruptedWritesAreRemovedOnlyByTheCompanysHol
   const fs::path backups = db_.string() + ".enc.backups";
   fs::create_directories(backups);
   const fs::path left[] = {db_.string() + ".enc.0a1b2c3d4e5f.tmp", db_.string() + ".emergency.db.tmp",
-                           backups / "20260101-000000-unlock.enc.tmp"};
+                           backups / "20260101-000000-unlock.enc.tmp", dir_ / "preimage.0a1b2c3d4e5f6a7b.db"};
   const fs::path kept[] = {db_.string() + ".enc", backups / "20260101-000000-unlock.enc", dir_ / "other.db.enc.aa.tmp"};
   auto leave_all = [&] {
     for (const fs::path& file : left) std::ofstream(file) << "partial";
