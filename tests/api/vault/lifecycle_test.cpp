@@ -128,6 +128,12 @@ class LifecycleTest : public ::testing::Test {
       throw;
     }
   }
+  // Locks and unlocks again under `limit`: memory mode, or file mode for 0.
+  void reopen_with_limit(std::int64_t limit) {
+    set_mem_limit_bytes(limit);
+    if (!lock_all()) throw std::runtime_error("the lock failed");
+    unlock();
+  }
   // Any image is above a limit of 0; a new company has none, so it is created first.
   void unlock_in_file_mode() {
     unlock();
@@ -333,9 +339,7 @@ TEST_F(LifecycleTest, OnlyTheContainerThatPassedTheCheckOpensWithoutIt) {
   unlock();
   for (const std::int64_t limit : {MEM_LIMIT_BYTES, std::int64_t{0}}) {
     SCOPED_TRACE(limit ? "memory mode" : "file mode");
-    set_mem_limit_bytes(limit);
-    ASSERT_TRUE(lock_all());
-    unlock();
+    reopen_with_limit(limit);
     add_row(limit ? "in memory" : "in a file");
     {
       LogLines log;
@@ -370,26 +374,27 @@ TEST_F(LifecycleTest, OnlyTheContainerThatPassedTheCheckOpensWithoutIt) {
   EXPECT_FALSE(fs::exists(db_)) << listing();
 }
 
+// The log of the checks of new snapshots, run now.
+std::string background_check_log() {
+  LogLines log;
+  finish_background_checks();
+  return log.text();
+}
+
 // Books left without a lock (the program ended) open without the check once
 // their last snapshot passed it after it was written.
 TEST_F(LifecycleTest, ASnapshotCheckedAfterItWasWrittenOpensWithoutTheCheckAfterACrash) {
   unlock();
   for (const std::int64_t limit : {MEM_LIMIT_BYTES, std::int64_t{0}}) {
     SCOPED_TRACE(limit ? "memory mode" : "file mode");
-    set_mem_limit_bytes(limit);
-    ASSERT_TRUE(lock_all());
-    unlock();
+    reopen_with_limit(limit);
     const std::string row = limit ? "in memory" : "in a file";
     add_row(row);
     persist_active();
-    {
-      LogLines log;
-      finish_background_checks();
-      EXPECT_NE(log.text().find("Integrity check OK for 'books.db' after it was written — recorded for the next "
-                                "unlock"),
-                std::string::npos)
-          << log.text();
-    }
+    const std::string checked = background_check_log();
+    EXPECT_NE(checked.find("Integrity check OK for 'books.db' after it was written — recorded for the next unlock"),
+              std::string::npos)
+        << checked;
     clear_unlock_state();  // no lock: as if the program had been ended
     LogLines log;
     unlock();
@@ -412,14 +417,11 @@ TEST_F(LifecycleTest, ASnapshotThatFailsTheCheckAfterItWasWrittenIsNotRecorded) 
         "PRAGMA writable_schema = OFF;");
   });
   persist_active();
-  {
-    LogLines log;
-    finish_background_checks();
-    EXPECT_NE(log.text().find("Integrity check of 'books.db' failed after it was written: row 1 missing from index "
-                              "named_name"),
-              std::string::npos)
-        << log.text();
-  }
+  const std::string checked = background_check_log();
+  EXPECT_NE(checked.find("Integrity check of 'books.db' failed after it was written: row 1 missing from index "
+                         "named_name"),
+            std::string::npos)
+      << checked;
   clear_unlock_state();
   EXPECT_THROW(unlock(), DatabaseCorruptError);
 }
