@@ -90,6 +90,14 @@ TEST(FaultBinary, AFullDiskRefusesTheWriteAndStillLocksTheUnchangedBooks) {
     fs::remove_all(root);
     GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount rights); the full-disk case is not run";
   }
+  // Unmounted however the test ends, so that a failing run leaves no mount behind.
+  struct Mounted {
+    fs::path root, disk;
+    ~Mounted() {
+      ::umount(disk.c_str());
+      fs::remove_all(root);
+    }
+  } mounted{root, disk};
   {
     Running s(root, disk / "data");
     Client client = s.open_company();
@@ -110,8 +118,6 @@ TEST(FaultBinary, AFullDiskRefusesTheWriteAndStillLocksTheUnchangedBooks) {
       EXPECT_EQ(file.path().string().find(".tmp"), std::string::npos) << file.path();
     }
   }
-  ::umount(disk.c_str());
-  fs::remove_all(root);
 }
 
 TEST(FaultBinary, WhatTheProgramWritesIsTheUsersAloneUnderALooseUmask) {
