@@ -174,4 +174,12 @@ Reply CompanyApp::create(Client& client, const std::string& name, const std::str
   return client.post_form("/create", {{"name", name}, {"password", password}, {"confirm", password}});
 }
 
+ProbeWrite::ProbeWrite(std::int64_t generation) {
+  request.method = "POST";
+  request.endpoint = "probe_add";
+  context.request = &request;
+  context.may_write = true;
+  context.session.bind("books", generation);
+}
+
 }  // namespace quilby::test

@@ -12,7 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include "shell/http.h"
 #include "shell/json.h"
+#include "shell/request_context.h"
 #include "shell/router.h"
 #include "shell/server.h"
 #include "vault/key.h"
@@ -72,5 +74,15 @@ std::filesystem::path make_temp_dir(const std::string& prefix);
 std::vector<std::string> probe_rows();
 // Adds a row to the probe table through get_db (in the request in scope, if any).
 void insert_probe_row(const std::string& text);
+
+// A writing request of the probe (POST probe_add) from a session bound to the
+// books of unlock `generation`; put `context` in scope to run it.
+struct ProbeWrite {
+  explicit ProbeWrite(std::int64_t generation);
+  ProbeWrite(const ProbeWrite&) = delete;  // `context` points at `request`
+  ProbeWrite& operator=(const ProbeWrite&) = delete;
+  Request request;
+  RequestContext context;
+};
 
 }  // namespace quilby::test

@@ -88,13 +88,8 @@ class FileModeWrites : public ::testing::Test {
   // copy of the working file beside it.
   std::pair<std::optional<Answer>, bool> request(const std::string& text, int status,
                                                  const std::function<void()>& before_persist) {
-    Request request;
-    request.method = "POST";
-    request.endpoint = "probe_add";
-    RequestContext context;
-    context.request = &request;
-    context.may_write = true;
-    context.session.bind("books", unlock_generation());
+    test::ProbeWrite write(unlock_generation());
+    RequestContext& context = write.context;
     RequestScope scope(context);
     test::insert_probe_row(text);
     const std::vector<std::string> during = listing();

@@ -524,13 +524,8 @@ TEST_F(LifecycleTest, KilledWhilePersistingNeverLeavesAContainerThatFailsToOpen)
 
 TEST_F(LifecycleTest, StaleRequestIsRefusedBeforeAnythingIsReadOrWritten) {
   unlock();
-  Request request;
-  request.method = "POST";
-  request.endpoint = "probe_add";
-  RequestContext context;
-  context.request = &request;
-  context.may_write = true;
-  context.session.bind("books", unlock_generation() ^ 1);
+  test::ProbeWrite write(unlock_generation() ^ 1);
+  RequestContext& context = write.context;
   {
     RequestScope scope(context);
     try {
