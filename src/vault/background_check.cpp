@@ -103,11 +103,13 @@ class BackgroundChecks {
     if (running_db_) sqlite3_interrupt(running_db_);
   }
 
-  // Lets the check on `db` be interrupted; false when it was stopped already.
+  // Lets the check on `db` be interrupted; false (and not watched) when it
+  // was stopped already.
   bool watch(sqlite3* db) {
     std::lock_guard lock(mutex_);
+    if (cancelled_) return false;
     running_db_ = db;
-    return !cancelled_;
+    return true;
   }
   // True when the check was stopped.
   bool unwatch() {
@@ -126,9 +128,9 @@ class BackgroundChecks {
       // Not under this key any more (a new password): its own check follows.
       const std::unique_ptr<SealedDatabase> sealed = SealedDatabase::open(file, job.key);
       if (!sealed) return;
-      const bool started = watch(sealed->connection().getHandle());
-      const std::string health = started ? sqlite_integrity(sealed->connection(), CheckThreads::one) : "";
-      if (unwatch() || !started) return;
+      if (!watch(sealed->connection().getHandle())) return;
+      const std::string health = sqlite_integrity(sealed->connection(), CheckThreads::one);
+      if (unwatch()) return;
       if (health != "ok") {
         log()->error("Integrity check of '{}' failed after it was written: {} — the next unlock checks it again", name,
                      health);

@@ -8,6 +8,7 @@ namespace {
 
 // EVP update calls take an int length.
 constexpr std::size_t MAX_UPDATE = std::size_t{1} << 30;
+constexpr std::size_t PIECE = std::size_t{1} << 20;
 
 }  // namespace
 
@@ -52,6 +53,21 @@ bool GcmStream::opens_with(ByteView tag) {
   int final_len = 0;
   return EVP_CIPHER_CTX_ctrl(ctx_.get(), EVP_CTRL_GCM_SET_TAG, TAG_BYTES, expected.data()) == 1 &&
          EVP_CipherFinal_ex(ctx_.get(), none, &final_len) == 1;
+}
+
+bool open_in_pieces(const Key& key, ByteView nonce, ByteView tag, std::uint64_t size, const PieceReader& read,
+                    const PieceTaker& take) {
+  GcmStream opener(GcmStream::Direction::open, key, nonce);
+  Bytes piece(static_cast<std::size_t>(std::min<std::uint64_t>(PIECE, size)));
+  for (std::uint64_t done = 0; done < size;) {
+    const std::span<std::uint8_t> part =
+        std::span(piece).first(static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), size - done)));
+    if (!read(done, part)) return false;
+    opener.update(part, part.data());
+    if (take) take(part, done);
+    done += part.size();
+  }
+  return opener.opens_with(tag);
 }
 
 }  // namespace quilby

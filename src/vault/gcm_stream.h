@@ -5,7 +5,9 @@
 
 #include <openssl/evp.h>
 
+#include <functional>
 #include <memory>
+#include <span>
 
 #include "vault/bytes.h"
 #include "vault/container.h"
@@ -32,5 +34,14 @@ class GcmStream {
   std::unique_ptr<EVP_CIPHER_CTX, Free> ctx_;
   Direction direction_;
 };
+
+// Opens a container body of `size` bytes a piece at a time: `read(offset,
+// piece)` fills `piece` from `offset` of the body (false when it cannot), and
+// each piece, decrypted in place, goes to `take(piece, offset)`. True when
+// every piece was read and the whole authenticates under `tag`.
+using PieceReader = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> piece)>;
+using PieceTaker = std::function<void(std::span<std::uint8_t> plain, std::uint64_t offset)>;
+bool open_in_pieces(const Key& key, ByteView nonce, ByteView tag, std::uint64_t size, const PieceReader& read,
+                    const PieceTaker& take = {});
 
 }  // namespace quilby

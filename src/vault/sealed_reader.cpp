@@ -11,7 +11,6 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "vault/container.h"
 #include "vault/container_file.h"
@@ -24,7 +23,6 @@ constexpr const char* VFS_NAME = "quilby-sealed";
 constexpr std::uint64_t BLOCK = 16;
 // GCM encrypts the first block of the body under counter 2 (1 is the tag's).
 constexpr std::uint64_t FIRST_COUNTER = 2;
-constexpr std::size_t AUTHENTICATE_PIECE = std::size_t{1} << 20;
 // The page cache of a sealed connection, in KiB: every miss is a read and a
 // decryption. Sorting and the like stay in memory: the VFS opens no other file.
 constexpr const char* SETTINGS = "PRAGMA cache_size = -65536; PRAGMA temp_store = MEMORY";
@@ -211,16 +209,10 @@ void register_vfs() {
 }
 
 bool authenticates(const ReadOnlyFile& file, const ContainerId& id, const Key& key) {
-  GcmStream stream(GcmStream::Direction::open, key, id.nonce);
-  std::vector<std::uint8_t> piece(AUTHENTICATE_PIECE);
-  const std::uint64_t end = id.size - TAG_BYTES;
-  for (std::uint64_t at = HEADER_BYTES; at < end;) {
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), end - at));
-    if (file.read_at(at, std::span<std::uint8_t>(piece.data(), n)) != n) return false;
-    stream.update(ByteView(piece.data(), n), piece.data());
-    at += n;
-  }
-  return stream.opens_with(id.tag);
+  return open_in_pieces(key, id.nonce, id.tag, id.size - HEADER_BYTES - TAG_BYTES,
+                        [&file](std::uint64_t offset, std::span<std::uint8_t> piece) {
+                          return file.read_at(HEADER_BYTES + offset, piece) == piece.size();
+                        });
 }
 
 }  // namespace

@@ -17,7 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using detail::fail_step;
 
-constexpr std::size_t PIECE = std::size_t{1} << 20;
 // "SQLite format 3\0": without it the file is not a database.
 constexpr std::size_t MAGIC_BYTES = 16;
 
@@ -39,19 +38,13 @@ struct Container {
 
   // Decrypts the body piece by piece, handing each to `take(plain, offset)`;
   // true when the whole authenticates.
-  template <class Take>
-  bool open(const Key& key, Take take) {
-    GcmStream opener(GcmStream::Direction::open, key, ByteView(header).subspan(SALT_BYTES, NONCE_BYTES));
-    Bytes piece(static_cast<std::size_t>(std::min<std::uint64_t>(PIECE, body)));
-    for (std::uint64_t done = 0; done < body;) {
-      const std::span<std::uint8_t> part =
-          std::span(piece).first(static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), body - done)));
-      if (!detail::read_exact(fd.get(), part, HEADER_BYTES + done, path)) return false;
-      opener.update(part, part.data());
-      take(part, done);
-      done += part.size();
-    }
-    return opener.opens_with(tag);
+  bool open(const Key& key, const PieceTaker& take = {}) {
+    return open_in_pieces(
+        key, ByteView(header).subspan(SALT_BYTES, NONCE_BYTES), tag, body,
+        [this](std::uint64_t offset, std::span<std::uint8_t> piece) {
+          return detail::read_exact(fd.get(), piece, HEADER_BYTES + offset, path);
+        },
+        take);
   }
 };
 
@@ -63,7 +56,7 @@ void sync_data(int fd, const fs::path& path) {
 
 void restore_working_file(const fs::path& db_path, const Key& key, const timespec& modified) {
   Container enc(enc_path(db_path));
-  if (!enc.open(key, [](std::span<std::uint8_t>, std::uint64_t) {})) {
+  if (!enc.open(key)) {
     throw std::runtime_error("The encrypted copy does not authenticate; the working file was left as it is");
   }
   const detail::UniqueFd working(db_path, O_WRONLY);
