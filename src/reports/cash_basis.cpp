@@ -174,6 +174,9 @@ std::vector<IncomeExpenseRow> income_expense_rows(SQLite::Database& db, const st
     const auto found = facts.find(key.first);
     if (found == facts.end()) continue;
     const AccountFacts& account = found->second;
+    // A paid line on an asset, liability or equity account moved the balance
+    // sheet, not income: its share counted toward the payment and stops here.
+    if (account.type != "income" && account.type != "expense") continue;
     rows.push_back({key.first, account.code, account.name, account.type, account.stored_line, key.second,
                     sums.first, sums.second});
   }

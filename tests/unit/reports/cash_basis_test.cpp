@@ -132,5 +132,18 @@ TEST_F(CashBasisRows, AVoidedInvoiceLeavesOnlyItsPaymentOnTheCashBasis) {
   EXPECT_EQ(rows("2025-01-02", "2025-01-30", CASH), Rows{});
 }
 
+// A 1,320.00 bill (a 1,200.00 fridge on Equipment, 120.00 of repairs) paid
+// with 660.00: the Equipment share is a balance-sheet movement, not an
+// expense, and the repairs keep exactly the half they had before.
+TEST_F(CashBasisRows, PaidLinesOnBalanceSheetAccountsAreNoIncomeOrExpense) {
+  using Rows = std::set<std::tuple<std::string, std::string, Cents, Cents>>;
+  db.exec("INSERT INTO bills (id, bill_date, due_date, status, property_tag, total_cents, amount_paid_cents) "
+          "VALUES (1, '2025-03-01', '2025-03-31', 'open', 'Oak', 132000, 66000)");
+  db.exec("INSERT INTO bill_lines (bill_id, amount_cents, expense_account_id) VALUES "
+          "(1, 120000, " + id("1500") + "), (1, 12000, " + id("6900") + ")");
+  db.exec("INSERT INTO bill_payments (bill_id, amount_cents, paid_date) VALUES (1, 66000, '2025-03-05')");
+  EXPECT_EQ(rows("2025-03-01", "2025-03-31", CASH), (Rows{{"6900", "Oak", 6000, 0}}));
+}
+
 }  // namespace
 }  // namespace quilby
