@@ -57,7 +57,7 @@ PaymentSplit split_payment(Cents balance_cents, double rate_pct, Cents total_cen
   split.principal_cents = toward_loan - split.interest_cents;
   if (split.principal_cents > balance_cents) {
     split.principal_cents = std::max<Cents>(balance_cents, 0);
-    split.interest_cents = toward_loan - split.principal_cents;
+    split.excess_cents = toward_loan - split.interest_cents - split.principal_cents;
   }
   return split;
 }

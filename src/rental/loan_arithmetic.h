@@ -18,11 +18,12 @@ struct PaymentSplit {
   Cents interest_cents = 0;
   Cents principal_cents = 0;
   Cents escrow_cents = 0;
+  Cents excess_cents = 0;  // the part of the payment beyond interest and what is owed
 };
 
 // Escrow first (clamped to the payment), then the month's interest, the rest
-// on principal; a payment beyond what is owed puts the excess on interest,
-// never driving the balance below zero.
+// on principal up to the balance; what is left over is excess, never called
+// interest and never driving the balance below zero.
 PaymentSplit split_payment(Cents balance_cents, double rate_pct, Cents total_cents, Cents escrow_cents);
 
 // Months of regular payments until the balance is repaid: 0 when nothing is

@@ -67,10 +67,16 @@ std::int64_t record_escrow_payout(SQLite::Database& db, const LoanState& loan, c
   return id;
 }
 
+Refusal repays_more_than_owed(const LoanState& loan) {
+  return bad_request("That would repay more than the $" + money_text(loan.balance_cents) + " still owed.");
+}
+
 // The split as sent, or the suggested one when none of its parts was sent.
 PaymentSplit sent_split(const LoanState& loan, const LoanEventInput& event, Cents total) {
   if (!event.interest && !event.principal && !event.escrow) {
-    return split_payment(loan.balance_cents, loan.rate_pct, total, loan.escrow_cents);
+    const PaymentSplit split = split_payment(loan.balance_cents, loan.rate_pct, total, loan.escrow_cents);
+    if (split.excess_cents > 0) throw repays_more_than_owed(loan);
+    return split;
   }
   const auto part = [](const std::optional<Json>& value) { return value ? loan_amount(*value) : Cents{0}; };
   const auto interest = part(event.interest);
@@ -96,9 +102,7 @@ std::int64_t record_payment(SQLite::Database& db, const LoanState& loan, const L
     throw bad_request("Interest, principal and escrow come to $" + money_text(sum) + ", but the payment is $" +
                       money_text(*total) + ". They have to add up.");
   }
-  if (split.principal_cents > loan.balance_cents) {
-    throw bad_request("That would repay more than the $" + money_text(loan.balance_cents) + " still owed.");
-  }
+  if (split.principal_cents > loan.balance_cents) throw repays_more_than_owed(loan);
   const std::int64_t escrow = split.escrow_cents > 0 ? escrow_account_of(db, loan) : 0;
 
   const std::int64_t txn = post_loan_entry(db, event.pay_date, loan.lender + " loan payment", event.notes,

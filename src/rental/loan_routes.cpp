@@ -60,11 +60,17 @@ Answer next_payment(Request& request) {
   const auto text = request.query_value("total");
   const std::optional<Cents> total = text && !trimmed(*text).empty() ? loan_amount(Json(*text)) : std::nullopt;
   const SuggestedPayment next = get_db([&](SQLite::Database& db) { return suggest_payment(db, id, total); });
-  return Answer::json({{"balance", from_cents(next.balance_cents)},
-                       {"total", from_cents(next.total_cents)},
-                       {"interest", from_cents(next.split.interest_cents)},
-                       {"principal", from_cents(next.split.principal_cents)},
-                       {"escrow", from_cents(next.split.escrow_cents)}});
+  Json answer{{"balance", from_cents(next.balance_cents)},
+              {"total", from_cents(next.total_cents)},
+              {"interest", from_cents(next.split.interest_cents)},
+              {"principal", from_cents(next.split.principal_cents)},
+              {"escrow", from_cents(next.split.escrow_cents)}};
+  if (next.split.excess_cents > 0) {
+    answer["excess"] = from_cents(next.split.excess_cents);
+    answer["note"] = "This payment is $" + money_text(next.split.excess_cents) + " more than the $" +
+                     money_text(next.balance_cents) + " still owed.";
+  }
+  return Answer::json(answer);
 }
 
 Answer record_event(Request& request) {

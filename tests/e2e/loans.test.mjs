@@ -74,6 +74,17 @@ describe('a mortgage and its payments', () => {
     await screenshot(page, 'loans-screen');
   });
 
+  test('a payment beyond what is owed is named as such, not proposed as interest', async () => {
+    await page.getByRole('button', { name: 'Record payment' }).click();
+    const form = page.getByRole('dialog', { name: 'Record a payment' });
+    await form.getByLabel('Total paid').fill('9,000');
+    await form.getByLabel('Total paid').press('Tab');
+    await form.getByRole('alert').getByText('This payment is $212.54 more than the $8,693.99 still owed.').waitFor();
+    await hasValue(form.getByLabel('Interest', { exact: true }), '43.47');
+    await form.getByRole('button', { name: 'Cancel' }).click();
+    await form.waitFor({ state: 'detached' });
+  });
+
   test('the interest shows in the profit and loss', async () => {
     await page.evaluate((y) => { window.location.hash = `#/reports?view=profit-loss&start=${y}-01-01&end=${y}-12-31`; }, YEAR);
     const statement = page.getByRole('article', { name: 'Profit and loss' });

@@ -223,11 +223,14 @@ function PaymentForm({ loan, onDone, onCancel }) {
   // The split proposed from the balance for the total as it stands; an
   // answer for a total typed over since is dropped.
   const total = parseMoney(fields.total);
+  const [beyondOwed, setBeyondOwed] = useState('');
   useEffect(() => {
     if (!total) return undefined;
     let current = true;
     api.get(`/api/loans/${loan.id}/next`, { query: { total }, silent: true }).then((next) => {
-      if (current) setFields((f) => ({ ...f, interest: formatMoney(next.interest), principal: formatMoney(next.principal), escrow: formatMoney(next.escrow) }));
+      if (!current) return;
+      setFields((f) => ({ ...f, interest: formatMoney(next.interest), principal: formatMoney(next.principal), escrow: formatMoney(next.escrow) }));
+      setBeyondOwed(next.note || '');
     }).catch(() => {});
     return () => { current = false; };
   }, [total]);
@@ -253,6 +256,7 @@ function PaymentForm({ loan, onDone, onCancel }) {
         <${MoneyField} label="Principal" value=${fields.principal} onChange=${set('principal')} />
         <${MoneyField} label="Escrow" value=${fields.escrow} onChange=${set('escrow')} />
         <p class=${addsUp ? 'hint' : 'field-error'} role="status">The parts come to ${formatMoney(parts)}${addsUp ? '.' : `, not ${formatMoney(total || 0)}.`}</p>
+        ${beyondOwed && html`<p class="field-error" role="alert">${beyondOwed}</p>`}
       </fieldset>
       <${TextField} label="Notes" value=${fields.notes} onChange=${set('notes')} />
     <//>`;

@@ -143,14 +143,22 @@ TEST_F(LoanApiTest, PaymentsFollowTheHandWorkedSchedule) {
   }
 }
 
+// A payment beyond what is owed is never dressed up as interest: the
+// suggestion keeps the month's interest, repays the balance and names the rest.
 TEST_F(LoanApiTest, AFinalPaymentClearsTheBalanceAndNoMore) {
   const std::int64_t loan = create(loan_body("Last Bank", 500, 6, 1000, 0));
-  EXPECT_EQ(next(loan), Json({{"balance", 500.0}, {"total", 1000.0}, {"interest", 500.0}, {"principal", 500.0}, {"escrow", 0.0}}));
+  EXPECT_EQ(next(loan), Json({{"balance", 500.0}, {"total", 1000.0}, {"interest", 2.5}, {"principal", 500.0},
+                              {"escrow", 0.0}, {"excess", 497.5},
+                              {"note", "This payment is $497.50 more than the $500.00 still owed."}}));
   EXPECT_EQ(next(loan, "?total=100"), Json({{"balance", 500.0}, {"total", 100.0}, {"interest", 2.5}, {"principal", 97.5}, {"escrow", 0.0}}));
-  const Json object = pay(loan, "2025-02-01", 1000)["loan"];
+  const Reply unsplit = client->post(path(loan, "/payments"),
+                                     {{"pay_date", "2025-02-01"}, {"bank_account_id", id_of("1000")}, {"total", 1000}});
+  EXPECT_EQ(unsplit.status, 400);
+  EXPECT_EQ(unsplit.json()["error"], "That would repay more than the $500.00 still owed.");
+  const Json object = pay(loan, "2025-02-01", 502.5)["loan"];
   EXPECT_EQ(object["balance"], 0.0);
   EXPECT_EQ(object["months_remaining"], 0);
-  EXPECT_EQ(next(loan)["interest"], 1000.0) << "nothing owed: everything but escrow is interest";
+  EXPECT_EQ(next(loan)["excess"], 1000.0) << "nothing owed: everything but escrow is beyond it";
 }
 
 TEST_F(LoanApiTest, RefusalsAnswerStatusAndSentence) {

@@ -41,8 +41,9 @@ TEST(LoanArithmetic, SuggestedSplits) {
   };
   const std::vector<Case> cases = {
       {"regular payment with escrow", 20'000'000, 6.5, 150'000, 30'000, {108'333, 11'667, 30'000}},
-      {"final payment larger than owed puts the excess on interest", 50'000, 6, 100'000, 0, {50'000, 50'000, 0}},
-      {"nothing owed: all but escrow is interest", 0, 6, 100'000, 20'000, {80'000, 0, 20'000}},
+      {"final payment larger than owed: interest as computed, the balance, the rest excess", 50'000, 6, 100'000, 0,
+       {250, 50'000, 0, 49'750}},
+      {"nothing owed: all but escrow is excess", 0, 6, 100'000, 20'000, {0, 0, 20'000, 80'000}},
       {"escrow above the payment is clamped to it", 100'000, 6, 10'000, 30'000, {0, 0, 10'000}},
       {"payment below the interest", 10'000'000, 12, 60'000, 10'000, {50'000, 0, 10'000}},
       {"negative total counts as nothing", 10'000'000, 12, -5, 10'000, {0, 0, 0}},
@@ -52,6 +53,7 @@ TEST(LoanArithmetic, SuggestedSplits) {
     EXPECT_EQ(split.interest_cents, c.expected.interest_cents) << c.name;
     EXPECT_EQ(split.principal_cents, c.expected.principal_cents) << c.name;
     EXPECT_EQ(split.escrow_cents, c.expected.escrow_cents) << c.name;
+    EXPECT_EQ(split.excess_cents, c.expected.excess_cents) << c.name;
   }
 }
 
