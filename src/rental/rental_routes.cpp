@@ -1,5 +1,6 @@
 #include "rental/rental_routes.h"
 
+#include "rental/attachment_routes.h"
 #include "rental/deposit_routes.h"
 #include "rental/depreciation_routes.h"
 #include "rental/loan_routes.h"
@@ -10,6 +11,7 @@ void register_rental_routes(Router& router) {
   register_depreciation_routes(router);
   register_deposit_routes(router);
   register_loan_routes(router);
+  register_attachment_routes(router);
 }
 
 }  // namespace quilby

@@ -17,8 +17,11 @@ namespace quilby {
 
 namespace {
 
-// These take the lock themselves; "import_parse" through begin_writing_part.
-const std::set<std::string> SELF_LOCKING = {"unlock", "create_db", "lock", "closing", "shutdown_app", "import_parse"};
+// These take the lock themselves; "import_parse" and "upload_attachment"
+// through begin_writing_part.
+const std::set<std::string> SELF_LOCKING = {"unlock",       "create_db",    "lock",
+                                             "closing",      "shutdown_app", "import_parse",
+                                             "upload_attachment"};
 const std::set<std::string> LOOPBACK_HOSTS = {"127.0.0.1", "localhost", "::1"};
 
 bool is_write_method(const std::string& method) {
@@ -162,7 +165,8 @@ std::string cross_origin_refusal(const Request& request) {
 }
 
 void apply_standard_headers(Answer& answer, bool help_site) {
-  answer.set_header("Content-Security-Policy",
+  // A handler may only narrow the policy (a stored file gets a stricter one).
+  if (answer.header("Content-Security-Policy").empty()) answer.set_header("Content-Security-Policy",
                     std::string("default-src 'self'; script-src 'self' 'unsafe-inline'; style-src 'self' "
                                 "'unsafe-inline'; img-src 'self' data:; font-src 'self'; connect-src 'self'; "
                                 "object-src 'none'; base-uri 'none'; ") +

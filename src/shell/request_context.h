@@ -35,6 +35,9 @@ struct RequestContext {
   // Put back what the request changed outside the database (the registry)
   // when its database changes are rolled back; run newest first.
   std::vector<std::function<void()>> undo_outside_db;
+  // What may only happen once the request's changes are stored (removing a
+  // file the deleted rows named); run after a successful persist.
+  std::vector<std::function<void()>> after_persist;
 };
 
 // The context of the request this thread is serving, or null outside one.

@@ -11,6 +11,7 @@
 #include "shell/log.h"
 #include "shell/text.h"
 #include "vault/active_company.h"
+#include "vault/attachment_store.h"
 #include "vault/container.h"
 #include "vault/file_bytes.h"
 #include "vault/key_derivation.h"
@@ -84,6 +85,7 @@ OpenOutcome open_active(const std::string& cid, Key key, const Salt& salt,
     clear_db_key();
     return refused(std::string("Could not open this database: ") + error.what());
   }
+  sweep_unlocked_attachments();
   return OpenOutcome{{}, cid, rotate_unlock_gen()};
 }
 

@@ -97,7 +97,6 @@ std::optional<Answer> persist_after_request(RequestContext& context, const Answe
   }
   try {
     persist_active();
-    return std::nullopt;
   } catch (const std::exception& error) {
     const Request* request = context.request;
     log()->error("COULD NOT PERSIST DB after {} {} (endpoint={}): {}\n{}: {}", request ? request->method : "",
@@ -108,6 +107,16 @@ std::optional<Answer> persist_after_request(RequestContext& context, const Answe
                                 error_name(error) + ": " + error.what() + ")";
     return Answer::json(Json{{"error", message}}, 500);
   }
+  // The change is stored: what follows it can no longer fail the request.
+  for (const auto& action : context.after_persist) {
+    try {
+      action();
+    } catch (const std::exception& error) {
+      log()->error("A step after saving failed: {}", error.what());
+    }
+  }
+  context.after_persist.clear();
+  return std::nullopt;
 }
 
 }  // namespace quilby

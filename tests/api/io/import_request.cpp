@@ -16,17 +16,7 @@ std::string import_fixture(const std::string& name) {
 
 Reply upload(Client& client, const std::string& filename, const std::string& content,
              const std::map<std::string, std::string>& fields) {
-  const std::string boundary = "quilbyTestBoundary7d3f";
-  std::string body;
-  for (const auto& [name, value] : fields) {
-    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
-  }
-  if (!filename.empty()) {
-    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + filename +
-            "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n";
-  }
-  body += "--" + boundary + "--\r\n";
-  return client.send("POST", "/api/import/parse", body, "multipart/form-data; boundary=" + boundary);
+  return client.post_file("/api/import/parse", filename, content, fields);
 }
 
 }  // namespace quilby::test

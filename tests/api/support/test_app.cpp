@@ -83,6 +83,21 @@ Reply Client::send(const std::string& method, const std::string& path, const std
 }
 
 Reply Client::get(const std::string& path) { return send("GET", path, "", ""); }
+
+Reply Client::post_file(const std::string& path, const std::string& filename, const std::string& content,
+                        const std::map<std::string, std::string>& fields) {
+  const std::string boundary = "quilbyTestBoundary7d3f";
+  std::string body;
+  for (const auto& [name, value] : fields) {
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+  }
+  if (!filename.empty()) {
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" + filename +
+            "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n";
+  }
+  body += "--" + boundary + "--\r\n";
+  return send("POST", path, body, "multipart/form-data; boundary=" + boundary);
+}
 Reply Client::post(const std::string& path, const Json& body) { return send("POST", path, body.dump(), "application/json"); }
 Reply Client::put(const std::string& path, const Json& body) { return send("PUT", path, body.dump(), "application/json"); }
 Reply Client::patch(const std::string& path, const Json& body) { return send("PATCH", path, body.dump(), "application/json"); }

@@ -33,6 +33,10 @@ class Client {
   Reply patch(const std::string& path, const Json& body);
   Reply del(const std::string& path, const Json& body = Json::object());
   Reply post_form(const std::string& path, const std::map<std::string, std::string>& fields);
+  // A multipart form as a browser sends it: the text fields, then the part
+  // `file` named `filename` (left out when `filename` is empty).
+  Reply post_file(const std::string& path, const std::string& filename, const std::string& content,
+                  const std::map<std::string, std::string>& fields = {});
   Reply send(const std::string& method, const std::string& path, const std::string& body,
              const std::string& content_type, const std::map<std::string, std::string>& extra_headers = {});
   const std::string& cookie() const { return cookie_; }
