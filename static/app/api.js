@@ -105,7 +105,9 @@ export async function request(method, path, { body, query, silent = false, signa
     if (!same) throw staleRefusal(silent);
   }
   const init = { method, redirect: 'manual', credentials: 'same-origin', headers: { Accept: 'application/json' }, signal };
-  if (body !== undefined) {
+  if (body instanceof FormData) {
+    init.body = body; // the browser sets the multipart boundary
+  } else if (body !== undefined) {
     init.headers['Content-Type'] = 'application/json';
     init.body = JSON.stringify(body);
   }
@@ -139,4 +141,5 @@ export const api = {
   put: (path, body, options) => request('PUT', path, { ...options, body }),
   patch: (path, body, options) => request('PATCH', path, { ...options, body }),
   del: (path, options) => request('DELETE', path, options),
+  upload: (path, form, options) => request('POST', path, { ...options, body: form }),
 };

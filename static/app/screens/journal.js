@@ -18,6 +18,7 @@ import { useEntryOpener } from '../components/entry-owner.js';
 import { BatchDialog } from '../components/batch-entry.js';
 import { DescriptionCell, JournalFilters, LIST_LIMIT, filtersAddress, filtersFromQuery, useEntries } from '../components/entries.js';
 import { Register } from './register.js';
+import { PaperClip, useAttachmentCounts } from '../components/attachments.js';
 
 // "Checking → Repairs" for a two-line entry, "3 accounts" for a split.
 export function accountsSummary(entry) {
@@ -49,6 +50,7 @@ function EntryLinesRows(entry) {
       <td>${l.account_code} · ${l.account_name}</td>
       <td class="num">${l.debit ? formatMoney(l.debit) : ''}</td>
       <td class="num">${l.credit ? formatMoney(l.credit) : ''}</td>
+      <td></td>
     </tr>`);
 }
 
@@ -92,6 +94,12 @@ export function Journal({ query = {} }) {
 function EntryList({ filters, version, onOpen }) {
   const { rows, loading, error } = useEntries(filters, version);
   const [showLines, setShowLines] = useState(false);
+  const { counts, refresh } = useAttachmentCounts('transaction', rows.map((r) => r.id));
+  const columns = [...COLUMNS, {
+    key: 'receipts', label: 'Receipts', sortValue: (e) => counts[e.id] || 0,
+    render: (e) => html`<${PaperClip} entityType="transaction" entityId=${e.id} count=${counts[e.id] || 0}
+                                      label=${`the entry of ${e.date}`} onChanged=${refresh} />`,
+  }];
   const total = sumMoney(rows.map((r) => r.total_amount));
   return html`
     ${loading && html`<${Progress} label="Loading the entries…" />`}
@@ -100,7 +108,7 @@ function EntryList({ filters, version, onOpen }) {
       <${CheckboxField} label="Show the lines of each entry" checked=${showLines} onChange=${setShowLines} />
       <p class="list-summary" role="status">${rows.length.toLocaleString('en-US')} ${rows.length === 1 ? 'entry' : 'entries'} shown · debits and credits each ${formatMoney(total)}</p>
     </div>
-    <${DataTable} caption="Journal entries, newest first" columns=${COLUMNS} rows=${rows} onActivate=${onOpen}
+    <${DataTable} caption="Journal entries, newest first" columns=${columns} rows=${rows} onActivate=${onOpen}
                   rowDetail=${showLines ? EntryLinesRows : null}
                   empty="No entries match. Quick entry above adds the first one." />
     ${rows.length >= LIST_LIMIT && html`<p class="hint">Showing the newest ${LIST_LIMIT} entries; narrow the dates to see older ones.</p>`}`;
