@@ -311,7 +311,7 @@ describe('keeping the books by hand', () => {
     await openScreen(page, '#/journal', 'Journal');
     const list = main().getByRole('table', { name: 'Journal entries, newest first' });
     const headers = await list.locator('thead th').allInnerTexts();
-    assert.deepEqual(headers.map((h) => h.trim()), ['Date', 'Ref.', 'Description', 'Segment', 'Accounts', 'Debit', 'Credit']);
+    assert.deepEqual(headers.map((h) => h.trim()), ['Date', 'Ref.', 'Description', 'Segment', 'Accounts', 'Debit', 'Credit', 'Receipts']);
     const summary = main().getByRole('status').filter({ hasText: 'entries shown' });
     await summary.filter({ hasText: '6 entries shown' }).waitFor();
     assert.equal(await summary.innerText(), '6 entries shown · debits and credits each 2,631.20');

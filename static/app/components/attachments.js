@@ -37,6 +37,15 @@ export function useAttachmentCounts(entityType, ids) {
   return { counts, refresh };
 }
 
+// A table column with each row's paper clip; `labelOf(row)` names the row.
+export function receiptsColumn(entityType, { counts, refresh }, labelOf) {
+  return {
+    key: 'receipts', label: 'Receipts', sortValue: (row) => counts[row.id] || 0,
+    render: (row) => html`<${PaperClip} entityType=${entityType} entityId=${row.id} count=${counts[row.id] || 0}
+                                        label=${labelOf(row)} onChanged=${refresh} />`,
+  };
+}
+
 export function PaperClip({ entityType, entityId, count = 0, label = 'this entry', onChanged }) {
   const [open, setOpen] = useState(false);
   const name = count ? `Receipts for ${label}: ${count}` : `Attach a receipt to ${label}`;

@@ -11,6 +11,7 @@ import { notify } from '../notices.js';
 import { AccountField } from '../components/account-picker.js';
 import { ConfirmDialog } from '../components/confirm-dialog.js';
 import { DataTable } from '../components/data-table.js';
+import { receiptsColumn, useAttachmentCounts } from '../components/attachments.js';
 import { DateField } from '../components/date-input.js';
 import { SelectField, TextField } from '../components/field.js';
 import { Form } from '../components/form.js';
@@ -43,6 +44,9 @@ export function Deposits() {
   const [version, setVersion] = useState(0);
   const reload = () => setVersion((v) => v + 1);
 
+  const receipts = useAttachmentCounts('deposit', data ? data.deposits.map((d) => d.id) : []);
+  const columns = [...COLUMNS, receiptsColumn('deposit', receipts, (d) => `the deposit of ${d.tenant_name}`)];
+
   useEffect(() => {
     const query = { status: filter.status === 'all' ? '' : filter.status, property_tag: filter.property || undefined };
     api.get('/api/deposits', { query, silent: true }).then((d) => { setData(d); setError(''); }).catch((err) => setError(err.message));
@@ -65,7 +69,7 @@ export function Deposits() {
             ? html` ${data.liability_account.code} ${data.liability_account.name}: ${formatMoney(data.liability_balance)}
                 ${data.agrees ? html`<span class="badge">agrees</span>` : html`<span class="badge badge-warn">differs from ${formatMoney(data.all_held)} held</span>`}`
             : ' No deposits liability account yet: the first deposit creates it.'}</p>
-        <${DataTable} caption="Deposits" columns=${COLUMNS} rows=${data.deposits} onActivate=${setOpened} empty="No deposits to show." />
+        <${DataTable} caption="Deposits" columns=${columns} rows=${data.deposits} onActivate=${setOpened} empty="No deposits to show." />
       </section>`}
     <${Modal} open=${receiving} wide title="Receive a security deposit" onClose=${() => setReceiving(false)}>
       <${ReceiveForm} onDone=${() => { setReceiving(false); reload(); }} onCancel=${() => setReceiving(false)} />

@@ -18,7 +18,7 @@ import { useEntryOpener } from '../components/entry-owner.js';
 import { BatchDialog } from '../components/batch-entry.js';
 import { DescriptionCell, JournalFilters, LIST_LIMIT, filtersAddress, filtersFromQuery, useEntries } from '../components/entries.js';
 import { Register } from './register.js';
-import { PaperClip, useAttachmentCounts } from '../components/attachments.js';
+import { receiptsColumn, useAttachmentCounts } from '../components/attachments.js';
 
 // "Checking → Repairs" for a two-line entry, "3 accounts" for a split.
 export function accountsSummary(entry) {
@@ -94,12 +94,8 @@ export function Journal({ query = {} }) {
 function EntryList({ filters, version, onOpen }) {
   const { rows, loading, error } = useEntries(filters, version);
   const [showLines, setShowLines] = useState(false);
-  const { counts, refresh } = useAttachmentCounts('transaction', rows.map((r) => r.id));
-  const columns = [...COLUMNS, {
-    key: 'receipts', label: 'Receipts', sortValue: (e) => counts[e.id] || 0,
-    render: (e) => html`<${PaperClip} entityType="transaction" entityId=${e.id} count=${counts[e.id] || 0}
-                                      label=${`the entry of ${e.date}`} onChanged=${refresh} />`,
-  }];
+  const receipts = useAttachmentCounts('transaction', rows.map((r) => r.id));
+  const columns = [...COLUMNS, receiptsColumn('transaction', receipts, (e) => `the entry of ${e.date}`)];
   const total = sumMoney(rows.map((r) => r.total_amount));
   return html`
     ${loading && html`<${Progress} label="Loading the entries…" />`}

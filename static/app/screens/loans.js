@@ -13,6 +13,7 @@ import { AccountField } from '../components/account-picker.js';
 import { Chart, CHART_COLOURS, categoryChartOptions } from '../components/chart.js';
 import { ConfirmDialog } from '../components/confirm-dialog.js';
 import { DataTable } from '../components/data-table.js';
+import { receiptsColumn, useAttachmentCounts } from '../components/attachments.js';
 import { DateField } from '../components/date-input.js';
 import { CheckboxField, TextField } from '../components/field.js';
 import { Form } from '../components/form.js';
@@ -40,6 +41,7 @@ export function Loans() {
   const changed = () => { setDialog(null); setVersion((v) => v + 1); };
   const open = data.loans.find((l) => l.id === openId) || null;
 
+  const receipts = useAttachmentCounts('loan', data.loans.map((l) => l.id));
   const columns = [
     { key: 'lender', label: 'Lender' },
     { key: 'property_tag', label: 'Property' },
@@ -49,9 +51,10 @@ export function Loans() {
     { key: 'interest_year', label: `Interest ${thisYear()}`, kind: 'money' },
     { key: 'escrow_balance', label: 'Escrow held', kind: 'money' },
     { key: 'months_remaining', label: 'Months left', render: (l) => (l.months_remaining === null ? '—' : String(l.months_remaining)) },
+    receiptsColumn('loan', receipts, (l) => `the ${l.lender} loan`),
   ];
   const footer = html`<tr><th scope="row" colspan="4">All loans</th><td class="num">${formatMoney(data.total_balance)}</td><td></td>
-    <td class="num">${formatMoney(data.total_escrow)}</td><td></td></tr>`;
+    <td class="num">${formatMoney(data.total_escrow)}</td><td></td><td></td></tr>`;
 
   return html`
     <${ScreenHeader} title="Loans" actions=${html`

@@ -301,5 +301,39 @@ TEST_F(AttachmentApiTest, ASlowUploadKeepsNobodyWaiting) {
   EXPECT_EQ(client->get("/api/attachments?ids=31").json(), Json({{"counts", {{"31", 1}}}}));
 }
 
+// An upload cut off halfway never reaches the books or the folder.
+TEST_F(AttachmentApiTest, AnUploadCutOffHalfwayLeavesNothing) {
+  const auto files_now = [] {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator(folder())) ++n;
+    return n;
+  };
+  stored("first.pdf", "so the folder exists", "40");
+  const std::size_t before = files_now();
+  {
+    RawConnection cut(app->port());
+    ASSERT_TRUE(cut.send_all("POST /api/attachments HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: " + client->cookie() +
+                             "\r\nContent-Type: multipart/form-data; boundary=b\r\nContent-Length: 500000\r\n\r\n"
+                             "--b\r\nContent-Disposition: form-data; name=\"entity_id\"\r\n\r\n41\r\n--b\r\n"
+                             "Content-Disposition: form-data; name=\"file\"; filename=\"cut.pdf\"\r\n\r\n" +
+                             std::string(1000, 'c')));
+  }
+  EXPECT_EQ(client->get("/api/attachments?ids=41").json(), Json({{"counts", Json::object()}}));
+  EXPECT_EQ(files_now(), before);
+}
+
+// Receipts are under a key the books hold, not the password's: after a
+// password change every file still opens.
+TEST_F(AttachmentApiTest, APasswordChangeKeepsEveryReceiptReadable) {
+  const std::int64_t id = stored("before-change.pdf", "filed before the change", "50");
+  const std::string next = "a new receipts password";
+  ASSERT_EQ(client->post("/api/change-password", {{"current", PASSWORD}, {"new", next}, {"confirm", next}}).status, 200);
+  ASSERT_EQ(client->post("/lock").status, 302);
+  ASSERT_EQ(client->post_form("/unlock/" + get_active_id(), {{"password", next}}).status, 302);
+  EXPECT_EQ(file(id).body, "filed before the change");
+  ASSERT_EQ(client->post("/api/change-password", {{"current", next}, {"new", PASSWORD}, {"confirm", PASSWORD}}).status,
+            200);
+}
+
 }  // namespace
 }  // namespace quilby::test
