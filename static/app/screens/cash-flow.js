@@ -1,0 +1,67 @@
+// The cash-flow statement over a period: net income, the changes in the other
+// balance-sheet accounts by activity, and the check against the bank accounts.
+import { useState } from 'preact/hooks';
+import { html } from '../html.js';
+import { dateFormat, formatDate, todayIso } from '../dates.js';
+import { useStore } from '../store.js';
+import { formatMoney } from '../money.js';
+import { DateField } from '../components/date-input.js';
+import { Progress } from '../components/progress.js';
+import { StatementHead, statementMoney } from '../components/statement.js';
+import { firstOfYear, isIso, keepInAddress, useReport } from '../components/report-data.js';
+import { href } from '../router.js';
+
+function Items({ title, items, total, totalLabel, period }) {
+  return html`
+    <tbody>
+      <tr class="section-row"><th colspan="2" scope="rowgroup">${title}</th></tr>
+      ${items.map((item) => html`
+        <tr key=${item.id} class="item-row">
+          <td><a href=${href('/reports', { view: 'account-detail', account: item.id, start: period.start, end: period.end })}><span class="code">${item.code}</span>${item.name}</a></td>
+          <td class="num">${statementMoney(item.cash_impact)}</td>
+        </tr>`)}
+      <tr class="total-row"><td>${totalLabel}</td><td class="num">${statementMoney(total)}</td></tr>
+    </tbody>`;
+}
+
+export function CashFlow({ query }) {
+  const format = useStore(dateFormat);
+  const [period, setPeriod] = useState({ start: query.start || firstOfYear(), end: query.end || todayIso() });
+  const ready = isIso(period.start) && isIso(period.end);
+  const { data, loading, error } = useReport('/api/reports/cash-flow', ready ? period : null);
+  const set = (key) => (value) => {
+    const next = { ...period, [key]: value };
+    setPeriod(next);
+    keepInAddress('cash-flow', next);
+  };
+  const dateError = (value) => (isIso(value) ? '' : `Enter a date such as ${format}.`);
+
+  return html`
+    <div class="toolbar">
+      <${DateField} label="From" value=${period.start} onChange=${set('start')} error=${dateError(period.start)} />
+      <${DateField} label="To" value=${period.end} onChange=${set('end')} error=${dateError(period.end)} />
+      <a class="btn" href=${`/reports/cash-flow?start=${period.start}&end=${period.end}`} target="_blank" rel="noopener">Printable page</a>
+    </div>
+    ${loading && ready && html`<${Progress} label="Working out the cash flow…" />`}
+    ${error && html`<p class="error" role="alert">${error}</p>`}
+    ${data && html`
+      <article class="statement" aria-label="Cash flow">
+        <${StatementHead} title="Statement of cash flows" period=${`${formatDate(data.period_start)} to ${formatDate(data.period_end)}`} />
+        <table>
+          <tbody><tr class="item-row"><td>Net income</td><td class="num">${statementMoney(data.net_income)}</td></tr></tbody>
+          <${Items} title="Operating adjustments" items=${data.operating_adjustments} total=${data.operating_cash} totalLabel="Net cash from operating activities" period=${period} />
+          <${Items} title="Investing activities" items=${data.investing_items} total=${data.investing_cash} totalLabel="Net cash from investing activities" period=${period} />
+          <${Items} title="Financing activities" items=${data.financing_items} total=${data.financing_cash} totalLabel="Net cash from financing activities" period=${period} />
+          <tbody>
+            <tr class="grand-row"><td>Net change in cash</td><td class="num">${statementMoney(data.net_change)}</td></tr>
+            <tr class="item-row"><td>Cash at the beginning</td><td class="num">${statementMoney(data.beg_cash)}</td></tr>
+            <tr class="item-row"><td>Cash at the end</td><td class="num">${statementMoney(data.end_cash)}</td></tr>
+            <tr class="item-row"><td>Actual change in cash</td><td class="num">${statementMoney(data.actual_cash_change)}</td></tr>
+            <tr class="total-row" data-line="residual"><td>Residual</td><td class="num">${statementMoney(data.residual)}</td></tr>
+          </tbody>
+        </table>
+        <p class="statement-check muted">${data.residual === 0
+          ? 'The activities explain the whole change in cash.'
+          : html`<span class="error">${formatMoney(data.residual)} of the change in cash is not explained: the period holds entries on inactive balance-sheet accounts or on the retained-earnings accounts 3200 to 3299.</span>`}</p>
+      </article>`}`;
+}

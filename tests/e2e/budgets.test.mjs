@@ -1,0 +1,76 @@
+// The budget grid in a real browser: figures typed for two months and for the
+// year with the keyboard alone, the totals following the typing, saved,
+// reloaded on the budget page, then compared with the books over seven months.
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+import { createCompany, openScreen, screenshot, withQuilbyAndBrowser } from './harness.mjs';
+
+const YEAR = new Date().getFullYear();
+
+describe('a budget typed into the grid', () => {
+  let server;
+  let browser;
+  let page;
+
+  withQuilbyAndBrowser((started) => ({ server, browser, page } = started));
+
+  const main = () => page.locator('#main');
+  const cell = (name, column) => main().getByLabel(`${name}, ${column}`, { exact: true });
+  const row = (code) => main().locator(`.budget-grid tr[data-account="${code}"]`);
+
+  test('a new budget for the whole company', async () => {
+    await createCompany(page, server, 'Budget Rentals');
+    await openScreen(page, '#/budgets', 'Budgets');
+    await main().getByRole('button', { name: 'New budget' }).click();
+    await main().getByLabel('Name').fill('Plan');
+    await main().getByLabel('Fiscal year').fill(String(YEAR));
+    await main().getByRole('button', { name: 'Create' }).click();
+    await cell('Sales Revenue', 'Jan').waitFor();
+  });
+
+  test('two months and the year typed from the keyboard, with totals as one types', async () => {
+    await cell('Sales Revenue', 'Jan').focus();
+    await page.keyboard.type('1000');
+    await page.keyboard.press('ArrowRight');  // the caret is at the end: on to February
+    await page.keyboard.type('500');
+    for (let i = 0; i < 11; i++) await page.keyboard.press('Tab');  // March to December, then the year
+    await page.keyboard.type('12,000');
+    await page.keyboard.press('Enter');  // down to the next account's annual cell
+    await page.keyboard.type('-');
+    assert.equal(await cell('Service Revenue', 'Annual').getAttribute('aria-invalid'), 'true');
+    await main().getByText('Some cells hold text that is not an amount').waitFor();
+    await page.keyboard.press('Backspace');
+
+    await row('4000').locator('[data-total="row"]', { hasText: '13,500.00' }).waitFor();
+    assert.equal(await cell('Sales Revenue', 'Jan').inputValue(), '1,000.00');
+    const incomeTotals = await main().locator('tr[data-total="income"] td').allInnerTexts();
+    assert.deepEqual([incomeTotals[0], incomeTotals[1], incomeTotals[12], incomeTotals[13]], ['1,000.00', '500.00', '12,000.00', '13,500.00']);
+
+    await main().getByRole('button', { name: 'Save' }).click();
+    await main().getByText('Saved 3 figures.').waitFor();
+  });
+
+  test('the budget page shows the saved figures again', async () => {
+    await page.goto(`${server.url}/budgets`);
+    await page.getByRole('heading', { level: 1, name: 'Budgets' }).waitFor();
+    await cell('Sales Revenue', 'Annual').waitFor();
+    assert.equal(await cell('Sales Revenue', 'Jan').inputValue(), '1,000.00');
+    assert.equal(await cell('Sales Revenue', 'Feb').inputValue(), '500.00');
+    assert.equal(await cell('Sales Revenue', 'Mar').inputValue(), '');
+    assert.equal(await cell('Sales Revenue', 'Annual').inputValue(), '12,000.00');
+    await screenshot(page, 'budget-grid');
+  });
+
+  test('budget against actual over seven months prorates the annual figure', async () => {
+    await openScreen(page, `#/reports?view=budget-actual&start=${YEAR}-01-01&end=${YEAR}-07-31`, 'Reports');
+    const sales = main().locator('.budget-actual tr[data-code="4000"]');
+    // seven twelfths of 12,000.00, and both months
+    await sales.locator('[data-value="budget"]', { hasText: '8,500.00' }).waitFor();
+    assert.equal(await sales.locator('[data-value="variance"]').innerText(), '-8,500.00');
+    assert.match(await sales.locator('[data-value="variance"]').getAttribute('class'), /unfavourable/);
+    await screenshot(page, 'budget-actual');
+
+    await page.goto(`${server.url}/reports/budget-actual?start=${YEAR}-01-01&end=${YEAR}-07-31`);
+    assert.equal(await page.locator('tr[data-code="4000"] td').nth(1).innerText(), '8,500.00');
+  });
+});
