@@ -54,7 +54,9 @@ Answer property_pl_page(Request& request) { return render_page("property_pl.html
 Answer property_pl_answer(Request& request) { return Answer::json(property_pl_values(request)); }
 Answer budget_actual_answer(Request& request) { return Answer::json(budget_actual_json(budget_actual_for(request))); }
 // The browser application, opened on its budget grid.
-Answer budgets_page(Request&) { return render_page("budgets.html", Json{{"app_version", APP_VERSION}}); }
+Answer budgets_page(Request&) {
+  return render_page("budgets.html", Json{{"app_version", APP_VERSION}, {"page_title", "Budgets"}, {"start_screen", "/budgets"}});
+}
 
 Answer budget_actual_page(Request& request) {
   const BudgetActual report = budget_actual_for(request);

@@ -46,8 +46,14 @@ describe('a budget typed into the grid', () => {
     const incomeTotals = await main().locator('tr[data-total="income"] td').allInnerTexts();
     assert.deepEqual([incomeTotals[0], incomeTotals[1], incomeTotals[12], incomeTotals[13]], ['1,000.00', '500.00', '12,000.00', '13,500.00']);
 
+    await cell('Insurance', 'Mar').focus();
+    await page.keyboard.type('250');
+    await main().getByRole('button', { name: 'Fill the year from this month' }).click();
+    assert.equal(await cell('Insurance', 'Dec').inputValue(), '250.00');
+    await row('6020').locator('[data-total="row"]', { hasText: '3,000.00' }).waitFor();
+
     await main().getByRole('button', { name: 'Save' }).click();
-    await main().getByText('Saved 3 figures.').waitFor();
+    await main().getByText('Saved 15 figures.').waitFor();
   });
 
   test('the budget page shows the saved figures again', async () => {
@@ -70,7 +76,32 @@ describe('a budget typed into the grid', () => {
     assert.match(await sales.locator('[data-value="variance"]').getAttribute('class'), /unfavourable/);
     await screenshot(page, 'budget-actual');
 
+    const insurance = main().locator('.budget-actual tr[data-code="6020"]');
+    assert.equal(await insurance.locator('[data-value="budget"]').innerText(), '1,750.00');
+
     await page.goto(`${server.url}/reports/budget-actual?start=${YEAR}-01-01&end=${YEAR}-07-31`);
     assert.equal(await page.locator('tr[data-code="4000"] td').nth(1).innerText(), '8,500.00');
+  });
+
+  test('the cash flow and the property P&L of the same books', async () => {
+    const ok = (method, path, body) => page.evaluate(async ([m, p, b]) => {
+      const answer = await fetch(p, { method: m, headers: { 'Content-Type': 'application/json' }, body: b && JSON.stringify(b) });
+      return answer.json();
+    }, [method, path, body]);
+    await ok('POST', '/api/properties', { name: 'Maple' });
+    const accounts = Object.fromEntries((await ok('GET', '/api/accounts')).map((a) => [a.code, a.id]));
+    await ok('POST', '/api/transactions', {
+      date: `${YEAR}-01-05`, description: 'Rent', property_tag: 'Maple',
+      lines: [{ account_id: accounts['1000'], debit: 1000 }, { account_id: accounts['4000'], credit: 1000 }],
+    });
+    await page.goto(`${server.url}/#/reports?view=cash-flow&start=${YEAR}-01-01&end=${YEAR}-01-31`);
+    await main().locator('tr[data-line="residual"]', { hasText: '0.00' }).waitFor();
+    await main().getByText('The activities explain the whole change in cash.').waitFor();
+
+    await openScreen(page, `#/reports?view=property-pl&start=${YEAR}-01-01&end=${YEAR}-01-31`, 'Reports');
+    const rent = main().locator('tr[data-code="4000"]');
+    await rent.getByRole('link', { name: '1,000.00' }).first().click();
+    await main().getByRole('cell', { name: 'Rent', exact: true }).waitFor();
+    assert.equal(await main().getByLabel('Segment').inputValue(), 'Maple');
   });
 });

@@ -1,14 +1,12 @@
 // The cash-flow statement over a period: net income, the changes in the other
 // balance-sheet accounts by activity, and the check against the bank accounts.
-import { useState } from 'preact/hooks';
 import { html } from '../html.js';
-import { dateFormat, formatDate, todayIso } from '../dates.js';
-import { useStore } from '../store.js';
+import { formatDate } from '../dates.js';
 import { formatMoney } from '../money.js';
-import { DateField } from '../components/date-input.js';
+import { PeriodToolbar, usePeriod } from '../components/report-period.js';
 import { Progress } from '../components/progress.js';
 import { StatementHead, statementMoney } from '../components/statement.js';
-import { firstOfYear, isIso, keepInAddress, useReport } from '../components/report-data.js';
+import { useReport } from '../components/report-data.js';
 import { href } from '../router.js';
 
 function Items({ title, items, total, totalLabel, period }) {
@@ -25,23 +23,11 @@ function Items({ title, items, total, totalLabel, period }) {
 }
 
 export function CashFlow({ query }) {
-  const format = useStore(dateFormat);
-  const [period, setPeriod] = useState({ start: query.start || firstOfYear(), end: query.end || todayIso() });
-  const ready = isIso(period.start) && isIso(period.end);
+  const { period, set, ready } = usePeriod('cash-flow', query);
   const { data, loading, error } = useReport('/api/reports/cash-flow', ready ? period : null);
-  const set = (key) => (value) => {
-    const next = { ...period, [key]: value };
-    setPeriod(next);
-    keepInAddress('cash-flow', next);
-  };
-  const dateError = (value) => (isIso(value) ? '' : `Enter a date such as ${format}.`);
 
   return html`
-    <div class="toolbar">
-      <${DateField} label="From" value=${period.start} onChange=${set('start')} error=${dateError(period.start)} />
-      <${DateField} label="To" value=${period.end} onChange=${set('end')} error=${dateError(period.end)} />
-      <a class="btn" href=${`/reports/cash-flow?start=${period.start}&end=${period.end}`} target="_blank" rel="noopener">Printable page</a>
-    </div>
+    <${PeriodToolbar} period=${period} set=${set} printable="/reports/cash-flow" />
     ${loading && ready && html`<${Progress} label="Working out the cash flow…" />`}
     ${error && html`<p class="error" role="alert">${error}</p>`}
     ${data && html`

@@ -1,13 +1,11 @@
 // The profit and loss of a period laid out by property: one column per
 // Segment with figures, "(Unassigned)" last, totals and the net per column.
-import { useState } from 'preact/hooks';
 import { html } from '../html.js';
-import { dateFormat, formatDate, todayIso } from '../dates.js';
-import { useStore } from '../store.js';
-import { DateField } from '../components/date-input.js';
+import { formatDate } from '../dates.js';
+import { PeriodToolbar, usePeriod } from '../components/report-period.js';
 import { Progress } from '../components/progress.js';
 import { StatementHead, statementMoney } from '../components/statement.js';
-import { firstOfYear, isIso, keepInAddress, useReport } from '../components/report-data.js';
+import { useReport } from '../components/report-data.js';
 import { href } from '../router.js';
 
 const UNASSIGNED = '(Unassigned)';
@@ -33,24 +31,12 @@ function Section({ title, accounts, totals, columns, period }) {
 }
 
 export function PropertyPl({ query }) {
-  const format = useStore(dateFormat);
-  const [period, setPeriod] = useState({ start: query.start || firstOfYear(), end: query.end || todayIso() });
-  const ready = isIso(period.start) && isIso(period.end);
+  const { period, set, ready } = usePeriod('property-pl', query);
   const { data, loading, error } = useReport('/api/reports/property-pl', ready ? period : null);
-  const set = (key) => (value) => {
-    const next = { ...period, [key]: value };
-    setPeriod(next);
-    keepInAddress('property-pl', next);
-  };
-  const dateError = (value) => (isIso(value) ? '' : `Enter a date such as ${format}.`);
   const columns = data ? data.ordered_props : [];
 
   return html`
-    <div class="toolbar">
-      <${DateField} label="From" value=${period.start} onChange=${set('start')} error=${dateError(period.start)} />
-      <${DateField} label="To" value=${period.end} onChange=${set('end')} error=${dateError(period.end)} />
-      <a class="btn" href=${`/reports/property-pl?start=${period.start}&end=${period.end}`} target="_blank" rel="noopener">Printable page</a>
-    </div>
+    <${PeriodToolbar} period=${period} set=${set} printable="/reports/property-pl" />
     ${loading && ready && html`<${Progress} label="Working out the figures by property…" />`}
     ${error && html`<p class="error" role="alert">${error}</p>`}
     ${data && html`
