@@ -154,7 +154,7 @@ function BudgetGrid({ budget, accounts, onDeleted }) {
   }
 
   async function copyLastYear() {
-    if (!mayLeave()) return;
+    if (dirty && !window.confirm('Replace the figures typed so far with last year\'s actual figures?')) return;
     const year = budget.fiscal_year - 1;
     const next = {};
     try {
