@@ -97,6 +97,7 @@ describe('a budget typed into the grid', () => {
     await page.goto(`${server.url}/#/reports?view=cash-flow&start=${YEAR}-01-01&end=${YEAR}-01-31`);
     await main().locator('tr[data-line="residual"]', { hasText: '0.00' }).waitFor();
     await main().getByText('The activities explain the whole change in cash.').waitFor();
+    await screenshot(page, 'cash-flow');
 
     await openScreen(page, `#/reports?view=property-pl&start=${YEAR}-01-01&end=${YEAR}-01-31`, 'Reports');
     const rent = main().locator('tr[data-code="4000"]');

@@ -22,6 +22,29 @@ function Items({ title, items, total, totalLabel, period }) {
     </tbody>`;
 }
 
+// Beginning cash, what each activity added or took, and the ending cash, as bars.
+function CashBridge({ data }) {
+  const steps = [
+    { label: 'Cash at the beginning', value: data.beg_cash, kind: 'balance' },
+    { label: 'Operating', value: data.operating_cash },
+    { label: 'Investing', value: data.investing_cash },
+    { label: 'Financing', value: data.financing_cash },
+    ...(data.residual ? [{ label: 'Not explained', value: data.residual }] : []),
+    { label: 'Cash at the end', value: data.end_cash, kind: 'balance' },
+  ];
+  const largest = Math.max(1, ...steps.map((s) => Math.abs(s.value)));
+  return html`
+    <figure class="cash-bridge" aria-label="Cash from the beginning to the end of the period">
+      ${steps.map((s) => html`
+        <div class="cash-bridge-row">
+          <span>${s.label}</span>
+          <span class="cash-bridge-track"><span class=${`cash-bridge-bar ${s.kind || (s.value < 0 ? 'unfavourable' : 'favourable')}`}
+            style=${`width:${(100 * Math.abs(s.value)) / largest}%`}></span></span>
+          <span class="num">${formatMoney(s.value)}</span>
+        </div>`)}
+    </figure>`;
+}
+
 export function CashFlow({ query }) {
   const { period, set, ready } = usePeriod('cash-flow', query);
   const { data, loading, error } = useReport('/api/reports/cash-flow', ready ? period : null);
@@ -31,6 +54,7 @@ export function CashFlow({ query }) {
     ${loading && ready && html`<${Progress} label="Working out the cash flow…" />`}
     ${error && html`<p class="error" role="alert">${error}</p>`}
     ${data && html`
+      <${CashBridge} data=${data} />
       <article class="statement" aria-label="Cash flow">
         <${StatementHead} title="Statement of cash flows" period=${`${formatDate(data.period_start)} to ${formatDate(data.period_end)}`} />
         <table>
