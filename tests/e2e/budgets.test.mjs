@@ -105,4 +105,25 @@ describe('a budget typed into the grid', () => {
     await main().getByRole('cell', { name: 'Rent', exact: true }).waitFor();
     assert.equal(await main().getByLabel('Segment').inputValue(), 'Maple');
   });
+
+  test("last year's actuals fill the months, and Ctrl+S saves them", async () => {
+    const ok = (method, path, body) => page.evaluate(async ([m, p, b]) => {
+      const answer = await fetch(p, { method: m, headers: { 'Content-Type': 'application/json' }, body: b && JSON.stringify(b) });
+      return answer.json();
+    }, [method, path, body]);
+    const accounts = Object.fromEntries((await ok('GET', '/api/accounts')).map((a) => [a.code, a.id]));
+    await ok('POST', '/api/transactions', {
+      date: `${YEAR - 1}-03-10`, description: 'Fees',
+      lines: [{ account_id: accounts['6300'], debit: 40 }, { account_id: accounts['1000'], credit: 40 }],
+    });
+    await openScreen(page, '#/budgets', 'Budgets');
+    await cell('Bank Fees', 'Mar').waitFor();
+    await main().getByRole('button', { name: "Copy last year's actuals" }).click();
+    await main().getByText(`Copied the actual figures of ${YEAR - 1}`).waitFor();
+    assert.equal(await cell('Bank Fees', 'Mar').inputValue(), '40.00');
+    assert.equal(await cell('Sales Revenue', 'Annual').inputValue(), '');
+    await cell('Bank Fees', 'Mar').focus();
+    await page.keyboard.press('Control+s');
+    await main().getByText('Saved 1 figure.').waitFor();
+  });
 });

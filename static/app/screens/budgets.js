@@ -118,7 +118,13 @@ function BudgetGrid({ budget, accounts, onDeleted }) {
 
   // Tab moves on by itself; Enter and the arrows move between cells, the
   // left and right arrows only once the caret reaches the edge of the text.
+  // Ctrl+S saves the grid.
   function move(event) {
+    if ((event.ctrlKey || event.metaKey) && event.key === 's') {
+      event.preventDefault();
+      if (invalid.length === 0) save();
+      return;
+    }
     const at = event.target.dataset?.cell;
     if (!at) return;
     const [row, col] = at.split(',').map(Number);
