@@ -125,5 +125,9 @@ describe('a budget typed into the grid', () => {
     await cell('Bank Fees', 'Mar').focus();
     await page.keyboard.press('Control+s');
     await main().getByText('Saved 1 figure.').waitFor();
+
+    await main().getByRole('button', { name: 'Delete budget' }).click();
+    await page.getByRole('dialog', { name: 'Delete this budget?' }).getByRole('button', { name: 'Delete' }).click();
+    await main().getByText('No budget yet.').waitFor();
   });
 });

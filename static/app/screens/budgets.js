@@ -56,7 +56,7 @@ export function Budgets() {
                         onChange=${(v) => { if (mayLeave()) setSelected(v); }} />
       </div>`}
     ${budget && html`<${BudgetGrid} key=${budget.id} budget=${budget} accounts=${accounts}
-                                    onDeleted=${() => refresh('')} />`}`;
+                                    onDeleted=${() => refresh()} />`}`;
 }
 
 function NewBudget({ onDone }) {
