@@ -3,7 +3,7 @@
 // reloaded on the budget page, then compared with the books over seven months.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { createCompany, openScreen, screenshot, withQuilbyAndBrowser } from './harness.mjs';
+import { createCompany, openScreen, printedText, screenshot, withQuilbyAndBrowser } from './harness.mjs';
 
 const YEAR = new Date().getFullYear();
 
@@ -98,6 +98,9 @@ describe('a budget typed into the grid', () => {
     await main().locator('tr[data-line="residual"]', { hasText: '0.00' }).waitFor();
     await main().getByText('The activities explain the whole change in cash.').waitFor();
     await screenshot(page, 'cash-flow');
+    const printed = await printedText(page, main().getByRole('link', { name: 'Printable page' }), 'cash-flow-print', { format: 'Letter' });
+    assert.match(printed, /Residual\s+0\.00/);
+    assert.doesNotMatch(printed, /Show/);
 
     await openScreen(page, `#/reports?view=property-pl&start=${YEAR}-01-01&end=${YEAR}-01-31`, 'Reports');
     const rent = main().locator('tr[data-code="4000"]');
