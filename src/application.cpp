@@ -4,12 +4,14 @@
 #include "io/import_routes.h"
 #include "io/suggest_routes.h"
 #include "ledger/account_routes.h"
+#include "ledger/budget_routes.h"
 #include "ledger/journal_routes.h"
 #include "ledger/payee_routes.h"
 #include "ledger/property_routes.h"
 #include "payables/payables_routes.h"
 #include "receivables/receivables_routes.h"
 #include "reconcile/reconcile_routes.h"
+#include "reports/management_report_routes.h"
 #include "reports/report_routes.h"
 #include "rental/rental_routes.h"
 #include "settings/profile_routes.h"
@@ -32,6 +34,7 @@ void register_all_routes(Router& router) {
   register_journal_routes(router);
   register_payee_routes(router);
   register_property_routes(router);
+  register_budget_routes(router);
   register_suggest_routes(router);
   register_import_routes(router);
   register_export_routes(router);
@@ -41,6 +44,7 @@ void register_all_routes(Router& router) {
   register_reconcile_routes(router);
   register_rental_routes(router);
   register_report_routes(router);
+  register_management_report_routes(router);
 }
 
 void install_all_hooks() {

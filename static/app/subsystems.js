@@ -5,6 +5,7 @@ import { ArAging } from './screens/ar-aging.js';
 import { CustomerStatement } from './screens/customer-statement.js';
 import { Bill } from './screens/bill.js';
 import { Bills } from './screens/bills.js';
+import { Budgets } from './screens/budgets.js';
 import { AccountRegister } from './screens/account-register.js';
 import { Dashboard } from './screens/dashboard.js';
 import { Deposits } from './screens/deposits.js';
@@ -37,6 +38,7 @@ export const SECTIONS = [
   { path: '/deposits', label: 'Deposits' },
   { path: '/import', label: 'Import' },
   { path: '/reports', label: 'Reports' },
+  { path: '/budgets', label: 'Budgets' },
   { path: '/tax', label: 'Tax forms' },
   { path: '/settings', label: 'Settings' },
 ];
@@ -62,6 +64,7 @@ export const ROUTES = [
   { pattern: '/deposits', section: '/deposits', screen: Deposits },
   { pattern: '/import', section: '/import', screen: Import },
   { pattern: '/reports', section: '/reports', screen: Reports },
+  { pattern: '/budgets', section: '/budgets', screen: Budgets },
   { pattern: '/tax', section: '/tax', screen: Tax },
   { pattern: '/settings', section: '/settings', screen: Settings },
 ];

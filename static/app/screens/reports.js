@@ -6,11 +6,17 @@ import { Tabs } from '../components/tabs.js';
 import { ProfitLoss } from './profit-loss.js';
 import { BalanceSheet } from './balance-sheet.js';
 import { AccountDetail } from './account-detail.js';
+import { CashFlow } from './cash-flow.js';
+import { BudgetActual } from './budget-actual.js';
+import { PropertyPl } from './property-pl.js';
 
 const VIEWS = [
   { key: 'profit-loss', label: 'Profit and loss', screen: ProfitLoss },
   { key: 'balance-sheet', label: 'Balance sheet', screen: BalanceSheet },
   { key: 'account-detail', label: 'Account detail', screen: AccountDetail },
+  { key: 'cash-flow', label: 'Cash flow', screen: CashFlow },
+  { key: 'budget-actual', label: 'Budget against actual', screen: BudgetActual },
+  { key: 'property-pl', label: 'Property P&L', screen: PropertyPl },
 ];
 
 export function Reports({ query = {} }) {
