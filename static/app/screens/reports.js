@@ -6,11 +6,15 @@ import { Tabs } from '../components/tabs.js';
 import { ProfitLoss } from './profit-loss.js';
 import { BalanceSheet } from './balance-sheet.js';
 import { AccountDetail } from './account-detail.js';
+import { YearOverYear } from './year-over-year.js';
+import { YearEndReview } from './year-end-review.js';
 
 const VIEWS = [
   { key: 'profit-loss', label: 'Profit and loss', screen: ProfitLoss },
   { key: 'balance-sheet', label: 'Balance sheet', screen: BalanceSheet },
   { key: 'account-detail', label: 'Account detail', screen: AccountDetail },
+  { key: 'year-over-year', label: 'Year over year', screen: YearOverYear },
+  { key: 'year-end-review', label: 'Year-end review', screen: YearEndReview },
 ];
 
 export function Reports({ query = {} }) {
