@@ -46,10 +46,12 @@ export function YearEndReview({ query = {} }) {
       <article key=${`${f.kind}-${i}`} class="card finding" aria-label=${f.kind} style="border-left:4px solid #b45309">
         <h2>${f.kind}</h2>
         <p><strong>${f.what}</strong></p>
-        <p><span class="label">Why it matters</span> ${f.why}</p>
-        <p><span class="label">What to do</span> ${f.do}</p>
+        <p><strong>Why it matters.</strong> ${f.why}</p>
+        <p><strong>What to do.</strong> ${f.do}</p>
         <p class="toolbar no-print">
-          ${f.links.map((l) => html`<a key=${l.href} class="btn" href=${l.href}>${l.label}</a>`)}
+          ${f.links.map((l) => (l.href.startsWith('/#/')
+            ? html`<a key=${l.href} class="btn" href=${l.href}>${l.label}</a>`
+            : html`<a key=${l.href} class="btn" href=${l.href} target="_blank" rel="noopener">${l.label}</a>`))}
           ${f.post_year && html`<button type="button" class="btn btn-primary" disabled=${posting} onClick=${() => post(f.post_year)}>Post ${f.post_year} to the books</button>`}
         </p>
       </article>`)}`;

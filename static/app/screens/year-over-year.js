@@ -3,7 +3,7 @@
 import { useMemo, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { formatMoney } from '../money.js';
-import { Chart, CHART_COLOURS, categoryChartOptions } from '../components/chart.js';
+import { Chart, CHART_COLOURS, barOptions } from '../components/chart.js';
 import { TextField } from '../components/field.js';
 import { Progress } from '../components/progress.js';
 import { keepInAddress, useReport } from '../components/report-data.js';
@@ -51,7 +51,7 @@ export function YearOverYear({ query = {} }) {
     ${loading && ready && html`<${Progress} label="Comparing the years…" />`}
     ${error && html`<p class="error" role="alert">${error}</p>`}
     ${current && blocks.length === 0 && html`<p class="muted">No rental income or expenses in ${current.year} or ${current.prior}.</p>`}
-    ${current && blocks.length > 0 && html`<${TotalsChart} blocks=${blocks} year=${current.year} prior=${current.prior} />`}
+    ${current && blocks.length > 0 && html`<${NetChart} blocks=${blocks} year=${current.year} prior=${current.prior} />`}
     ${current && blocks.map((block) => html`<${Block} key=${block.property} block=${block} year=${current.year} prior=${current.prior} />`)}`;
 }
 
@@ -84,22 +84,16 @@ function Block({ block, year, prior }) {
     </article>`;
 }
 
-// Income, expenses and net of each block in both years.
-function TotalsChart({ blocks, year, prior }) {
+// The net of each block in both years, side by side.
+function NetChart({ blocks, year, prior }) {
   const labels = blocks.map((b) => b.property);
-  const series = [
-    { label: `Income ${prior}`, colour: '#86efac', pick: (b) => b.income.prior },
-    { label: `Income ${year}`, colour: CHART_COLOURS.income, pick: (b) => b.income.now },
-    { label: `Expenses ${prior}`, colour: '#fcd34d', pick: (b) => b.expenses.prior },
-    { label: `Expenses ${year}`, colour: CHART_COLOURS.expenses, pick: (b) => b.expenses.now },
-  ];
-  const options = useMemo(() => {
-    const base = categoryChartOptions(labels, series, { xLabel: 'Property', valueFormat: formatMoney });
-    return { ...base, scales: { ...base.scales, x: { time: false, range: [-0.5, labels.length - 0.5] } } };
-  }, [labels.join('\u0000'), year, prior]);
-  const data = useMemo(() => [labels.map((_, i) => i), ...series.map((s) => blocks.map(s.pick))], [blocks]);
+  const options = useMemo(() => barOptions(labels, 'Property', [
+    { label: `Net ${prior}`, colour: '#93c5fd' },
+    { label: `Net ${year}`, colour: CHART_COLOURS.net },
+  ], formatMoney), [labels.join('\u0000'), year, prior]);
+  const data = useMemo(() => [labels.map((_, i) => i), blocks.map((b) => b.net.prior), blocks.map((b) => b.net.now)], [blocks]);
   return html`
-    <section class="card no-print" aria-label="Income and expenses by property">
-      <${Chart} options=${options} data=${data} height=${220} label=${`Income and expenses by property, ${prior} and ${year}`} />
+    <section class="card no-print" aria-label="Net by property">
+      <${Chart} options=${options} data=${data} height=${220} label=${`Net income by property, ${prior} and ${year}`} />
     </section>`;
 }

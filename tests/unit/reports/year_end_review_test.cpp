@@ -9,7 +9,7 @@
 namespace quilby {
 namespace {
 
-class YearEndReviewBooks : public ::testing::Test, protected test::ReviewBooks {
+class YearEndReviewBooks : public test::ReviewBooks {
  protected:
   std::vector<Finding> findings(int year = 2025) {
     SQLite::Transaction read(db);

@@ -55,7 +55,7 @@ TEST(ReviewText, ScreenAddressesEncodeEveryValue) {
 }
 
 // Maple and Oak over 2024 and 2025, plus untagged bank fees in 2025.
-class YearOverYearBooks : public ::testing::Test, protected test::ReviewBooks {
+class YearOverYearBooks : public test::ReviewBooks {
  protected:
   void SetUp() override {
     property("Oak");
