@@ -83,12 +83,13 @@ std::optional<Finding> days_not_recorded(SQLite::Database& db, int year) {
 std::vector<Finding> year_end_findings(SQLite::Database& db, int year) {
   std::vector<Finding> findings;
   if (!review_checks::has_entries(db, year)) return findings;
-  add(findings, review_checks::missing_rent(db, year));
-  add(findings, review_checks::no_property(db, year));
-  add(findings, review_checks::repair_or_improvement(db, year));
-  add(findings, review_checks::no_depreciation(db, year));
+  const YearLedger ledger = read_year_ledger(db, year);
+  add(findings, review_checks::missing_rent(ledger));
+  add(findings, review_checks::no_property(ledger));
+  add(findings, review_checks::repair_or_improvement(db, ledger));
+  add(findings, review_checks::no_depreciation(db, ledger));
   add(findings, review_checks::depreciation_not_posted(db, year));
-  add(findings, review_checks::line_not_set(db, year));
+  add(findings, review_checks::line_not_set(ledger));
   add(findings, review_checks::days_not_recorded(db, year));
   return findings;
 }
