@@ -60,4 +60,13 @@ describe('the mileage log', () => {
     await totals.getByRole('row', { name: /Maple/ }).getByText('Posted', { exact: true }).waitFor();
     await totals.getByRole('row', { name: /no property/ }).getByText('Posted', { exact: true }).waitFor();
   });
+
+  test('a trip changed after posting shows against what was posted', async () => {
+    await main().getByRole('row', { name: /Hardware store/ }).click();
+    const form = main().getByRole('region', { name: 'Change the trip' });
+    await form.getByLabel('Miles').fill('20');
+    await form.getByLabel('Miles').press('Enter');
+    const totals = main().getByRole('table', { name: 'Totals per property' });
+    await totals.getByRole('row', { name: /Maple/ }).getByText('Posted 21.18; the log now says 26.05. Trips changed after posting.').waitFor();
+  });
 });

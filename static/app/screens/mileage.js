@@ -39,6 +39,7 @@ export function Mileage() {
   const [data, setData] = useState({ trips: [], by_property: [], posted: [], loading: true, error: '' });
   const [version, setVersion] = useState(0);
   const [posting, setPosting] = useState(false);
+  const [editing, setEditing] = useState(null);
   useEffect(() => {
     setData((d) => ({ ...d, loading: true }));
     api.get('/api/mileage', { query: { year }, silent: true })
@@ -78,12 +79,14 @@ export function Mileage() {
                       options=${years.map((y) => ({ value: String(y), label: String(y) }))} />
       <a class="btn" href=${`/reports/mileage?year=${year}`} target="_blank" rel="noopener">Printable log</a>
       <button type="button" class="btn btn-primary" onClick=${() => setPosting(true)} disabled=${data.trips.length === 0}>Post ${year} to the books</button>`} />
-    <${TripEntry} onSaved=${changed} />
+    <${TripEntry} key=${editing ? editing.id : 'new'} trip=${editing} onSaved=${() => { setEditing(null); changed(); }}
+                  onCancel=${() => setEditing(null)} />
     ${data.loading && html`<${Progress} label="Loading the trips…" />`}
     ${data.error && html`<p class="error" role="alert">${data.error}</p>`}
     <${PropertyTotals} data=${data} />
     <section class="card" aria-label="Trips">
-      <${DataTable} caption=${`Trips in ${year}`} columns=${columns} rows=${data.trips || []}
+      <p class="card-note">Enter or a click on a trip changes it.</p>
+      <${DataTable} caption=${`Trips in ${year}`} columns=${columns} rows=${data.trips || []} onActivate=${setEditing}
                     empty=${`No trips in ${year} yet. Type the first one above.`} />
       <p class="list-summary" role="status">${(data.trips || []).length} trips · ${data.total_miles ?? 0} miles · ${formatMoney(data.total || 0)}</p>
     </section>
@@ -123,9 +126,13 @@ function PropertyTotals({ data }) {
 
 // One trip at a time, as in a register: Enter saves, and the date and the
 // property stay for the next trip while the cursor goes back to the date.
-function TripEntry({ onSaved }) {
+// Given a `trip`, the same fields change that trip instead.
+function TripEntry({ trip = null, onSaved, onCancel }) {
   const blank = (keep = {}) => ({ trip_date: todayIso(), property_tag: '', purpose: '', miles: '', rate_cpm: '', ...keep });
-  const [fields, setFields] = useState(() => blank());
+  const [fields, setFields] = useState(() => (trip
+    ? { trip_date: trip.trip_date, property_tag: trip.property_tag, purpose: trip.purpose, miles: String(trip.miles), rate_cpm: String(trip.rate_cpm) }
+    : blank()));
+  useEffect(() => { if (trip) first.current?.querySelector('input')?.focus(); }, []);
   const [tableRate, setTableRate] = useState(null);
   const first = useRef(null);
   const set = (key) => (value) => setFields((f) => ({ ...f, [key]: value }));
@@ -141,6 +148,12 @@ function TripEntry({ onSaved }) {
 
   async function save() {
     const body = { ...fields, rate_cpm: fields.rate_cpm.trim() || null };
+    if (trip) {
+      await api.put(`/api/mileage/${trip.id}`, { ...body, vehicle: trip.vehicle, notes: trip.notes }, { silent: true });
+      notify(`Trip of ${fields.trip_date} changed.`, 'info');
+      onSaved();
+      return;
+    }
     const answer = await api.post('/api/mileage', body, { silent: true });
     notify(`Trip saved: ${formatMoney(answer.amount)}.`, 'info');
     setFields(blank({ trip_date: fields.trip_date, property_tag: fields.property_tag }));
@@ -149,8 +162,8 @@ function TripEntry({ onSaved }) {
   }
 
   return html`
-    <section class="card" aria-label="New trip">
-      <${Form} onSubmit=${save} submitLabel="Save trip">
+    <section class="card" aria-label=${trip ? 'Change the trip' : 'New trip'}>
+      <${Form} onSubmit=${save} submitLabel=${trip ? 'Save changes' : 'Save trip'} onCancel=${trip ? onCancel : undefined}>
         <div class="form-grid" ref=${first}>
           <${DateField} label="Date" value=${fields.trip_date} onChange=${set('trip_date')} required />
           <${SegmentField} label="Property" value=${fields.property_tag} onChange=${set('property_tag')} />
