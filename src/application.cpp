@@ -13,6 +13,7 @@
 #include "reconcile/reconcile_routes.h"
 #include "reports/management_report_routes.h"
 #include "reports/report_routes.h"
+#include "reports/review_routes.h"
 #include "rental/rental_routes.h"
 #include "settings/profile_routes.h"
 #include "settings/settings_hooks.h"
@@ -45,6 +46,7 @@ void register_all_routes(Router& router) {
   register_rental_routes(router);
   register_report_routes(router);
   register_management_report_routes(router);
+  register_review_routes(router);
 }
 
 void install_all_hooks() {

@@ -72,6 +72,10 @@ Condition filter_condition(SQLite::Database& db, const TransactionFilter& filter
   if (filter.start) where.add("t.date >= ?", text(*filter.start));
   if (filter.end) where.add("t.date <= ?", text(*filter.end));
   if (filter.property) where.add("t.property_tag = ?", text(*filter.property));
+  if (filter.untagged_expenses) {
+    where.add("COALESCE(t.property_tag, '') = '' AND EXISTS (SELECT 1 FROM transaction_lines le JOIN accounts ae ON "
+              "ae.id = le.account_id WHERE le.transaction_id = t.id AND ae.type = 'expense')");
+  }
   if (filter.search) {
     // lower() folds ASCII letters only, which is the promised matching.
     where.add("(instr(lower(t.description), lower(?)) > 0", text(*filter.search));

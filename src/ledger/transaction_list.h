@@ -23,6 +23,7 @@ struct TransactionFilter {
   std::optional<std::string> search{};  // in the description, reference or a memo (ASCII case folded), or a line amount
   std::optional<std::string> property{};  // property_tag equal to it
   std::optional<std::int64_t> account_id{};  // has a line on it; adds running balances
+  bool untagged_expenses = false;  // no Segment and a line on an expense account
 };
 
 struct ListedLine {

@@ -28,6 +28,7 @@ TransactionFilter read_filter(const Request& request) {
   filter.limit = list_limit(request.query_value("limit"));
   filter.search = query_filter(request, "search");
   filter.property = query_filter(request, "property");
+  filter.untagged_expenses = request.query_value("untagged_expenses") == "1";
   if (auto account = query_filter(request, "account_id")) {
     const std::string_view text = trimmed(*account);
     std::int64_t id = 0;

@@ -9,6 +9,7 @@
 #include "books/dates.h"
 #include "ledger/value_text.h"
 #include "rental/depreciation.h"
+#include "rental/record_fields.h"
 #include "shell/refusal.h"
 
 namespace quilby {
@@ -16,18 +17,6 @@ namespace quilby {
 namespace {
 
 constexpr const char* GONE = "That item no longer exists.";
-
-// Text of a body member, trimmed; absent, null and non-text read as ''.
-std::string text_of(const Json& body, const char* key) {
-  auto it = body.find(key);
-  if (it == body.end() || !it->is_string()) return {};
-  return std::string(trimmed(it->get_ref<const std::string&>()));
-}
-
-bool is_empty_value(const Json& body, const char* key) {
-  auto it = body.find(key);
-  return it == body.end() || it->is_null() || (it->is_string() && trimmed(it->get_ref<const std::string&>()).empty());
-}
 
 std::optional<Cents> amount_of(const Json& body, const char* key) {
   auto it = body.find(key);
@@ -84,18 +73,18 @@ std::optional<std::string> stored_description(SQLite::Database& db, std::int64_t
 
 DepreciationItemInput read_depreciation_item(const Json& body) {
   DepreciationItemInput item;
-  item.property_tag = text_of(body, "property_tag");
+  item.property_tag = record_text(body, "property_tag");
   if (item.property_tag.empty()) throw bad_request("Choose which property this belongs to.");
-  item.description = text_of(body, "description");
+  item.description = record_text(body, "description");
   if (item.description.empty()) throw bad_request("Give it a description, e.g. \"Roof replaced 2024\".");
 
-  item.kind = text_of(body, "kind");
+  item.kind = record_text(body, "kind");
   if (item.kind.empty()) item.kind = "improvement";
   const AssetKind* kind = kind_by_key(item.kind);
   if (!kind) throw bad_request("Unknown asset type: " + item.kind);
 
   const auto cost = amount_of(body, "cost");
-  const auto land = is_empty_value(body, "land") ? std::optional<Cents>(0) : amount_of(body, "land");
+  const auto land = record_value_empty(body, "land") ? std::optional<Cents>(0) : amount_of(body, "land");
   if (!cost || !land) throw bad_request("Cost and land value must be amounts.");
   item.cost_cents = *cost;
   item.land_cents = *land;
@@ -106,10 +95,10 @@ DepreciationItemInput read_depreciation_item(const Json& body) {
         "The land value has to be less than the total cost — there would be nothing left to depreciate.");
   }
 
-  const auto placed = parse_iso_date(text_of(body, "placed_on"));
+  const auto placed = parse_iso_date(record_text(body, "placed_on"));
   if (!placed) throw bad_request("Placed in service needs a date.");
   item.placed_on = *placed;
-  const std::string disposed = text_of(body, "disposed_on");
+  const std::string disposed = record_text(body, "disposed_on");
   if (!disposed.empty()) {
     item.disposed_on = parse_iso_date(disposed);
     if (!item.disposed_on) throw bad_request("Disposed needs a date, or leave it empty.");
@@ -122,7 +111,7 @@ DepreciationItemInput read_depreciation_item(const Json& body) {
     if (!(item.life_years > 0 && item.life_years <= 50)) throw bad_request("Give a life in years between 0 and 50.");
   }
   item.convention = std::string(kind->convention);
-  item.notes = text_of(body, "notes");
+  item.notes = record_text(body, "notes");
   return item;
 }
 

@@ -29,8 +29,9 @@ std::optional<std::int64_t> account_named(SQLite::Database& db, const char* type
   return query.getColumn(0).getInt64();
 }
 
-// Each property's total for the year, leaving out items with nothing in it.
-std::map<std::string, Cents> totals_by_property(SQLite::Database& db, int year,
+}  // namespace
+
+std::map<std::string, Cents> depreciation_by_property(SQLite::Database& db, int year,
                                                 const std::optional<std::string>& property_tag) {
   SQLite::Statement query(db,
                           "SELECT property_tag, cost_cents, land_cents, placed_on, life_years, convention, disposed_on "
@@ -54,14 +55,12 @@ std::map<std::string, Cents> totals_by_property(SQLite::Database& db, int year,
   return totals;
 }
 
-bool already_posted(SQLite::Database& db, const std::string& tag, int year) {
+bool depreciation_posted(SQLite::Database& db, const std::string& tag, int year) {
   SQLite::Statement query(db, "SELECT 1 FROM depreciation_postings WHERE property_tag = ? AND year = ?");
   query.bind(1, tag);
   query.bind(2, year);
   return query.executeStep();
 }
-
-}  // namespace
 
 std::string short_units_text(Cents cents) {
   const Cents magnitude = cents < 0 ? -cents : cents;
@@ -83,8 +82,8 @@ DepreciationPostingResult post_depreciation_year(SQLite::Database& db, int year,
 
   DepreciationPostingResult result;
   const std::string years = std::to_string(year);
-  for (const auto& [tag, amount] : totals_by_property(db, year, property_tag)) {
-    if (already_posted(db, tag, year)) {
+  for (const auto& [tag, amount] : depreciation_by_property(db, year, property_tag)) {
+    if (depreciation_posted(db, tag, year)) {
       result.already_posted.push_back(tag);
       continue;
     }

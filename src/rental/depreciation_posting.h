@@ -4,6 +4,7 @@
 // caller's transaction (get_db), under the database lock.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,14 @@ struct DepreciationPostingResult {
 // period fails with the closing-date error, rolling back every property.
 DepreciationPostingResult post_depreciation_year(SQLite::Database& db, int year,
                                                  const std::optional<std::string>& property_tag);
+
+// Each property's total of `year` from the schedule (only `property_tag`'s
+// when given), leaving out properties with nothing in that year.
+std::map<std::string, Cents> depreciation_by_property(SQLite::Database& db, int year,
+                                                      const std::optional<std::string>& property_tag);
+
+// Whether the property's `year` carries a posting marker.
+bool depreciation_posted(SQLite::Database& db, const std::string& tag, int year);
 
 // Currency units as the shortest decimal with a digit after the point: 2303.03, 2300.0.
 std::string short_units_text(Cents cents);

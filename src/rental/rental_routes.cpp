@@ -4,6 +4,7 @@
 #include "rental/deposit_routes.h"
 #include "rental/depreciation_routes.h"
 #include "rental/loan_routes.h"
+#include "rental/mileage_routes.h"
 
 namespace quilby {
 
@@ -12,6 +13,7 @@ void register_rental_routes(Router& router) {
   register_deposit_routes(router);
   register_loan_routes(router);
   register_attachment_routes(router);
+  register_mileage_routes(router);
 }
 
 }  // namespace quilby

@@ -15,6 +15,7 @@ import { Invoices } from './screens/invoices.js';
 import { Import } from './screens/import.js';
 import { Journal } from './screens/journal.js';
 import { Loans } from './screens/loans.js';
+import { Mileage } from './screens/mileage.js';
 import { Payees } from './screens/payees.js';
 import { Properties } from './screens/properties.js';
 import { Reconcile } from './screens/reconcile.js';
@@ -34,6 +35,7 @@ export const SECTIONS = [
   { path: '/ar-aging', label: 'Receivables aging' },
   { path: '/depreciation', label: 'Depreciation' },
   { path: '/loans', label: 'Loans' },
+  { path: '/mileage', label: 'Mileage' },
   { path: '/reconcile', label: 'Reconcile' },
   { path: '/deposits', label: 'Deposits' },
   { path: '/import', label: 'Import' },
@@ -59,6 +61,7 @@ export const ROUTES = [
   { pattern: '/statements/:id', section: '/ar-aging', screen: CustomerStatement },
   { pattern: '/depreciation', section: '/depreciation', screen: Depreciation },
   { pattern: '/loans', section: '/loans', screen: Loans },
+  { pattern: '/mileage', section: '/mileage', screen: Mileage },
   { pattern: '/reconcile', section: '/reconcile', screen: Reconcile },
   { pattern: '/reconcile/:id/report', section: '/reconcile', screen: ReconcileReport },
   { pattern: '/deposits', section: '/deposits', screen: Deposits },

@@ -54,3 +54,15 @@ export function categoryChartOptions(labels, series, { xLabel = '', valueFormat 
     cursor: { drag: { x: false, y: false } },
   };
 }
+
+// Side-by-side bars: the categories stand half a step apart from the edges.
+export function barOptions(labels, xLabel, series, valueFormat) {
+  const base = categoryChartOptions(labels, series, { xLabel, valueFormat });
+  const bars = (align) => uPlot.paths.bars({ size: [0.32, 36], gap: 2, align });
+  return {
+    ...base,
+    scales: { x: { time: false, range: (_, min, max) => [min - 0.5, max + 0.5] }, y: { range: (_, min, max) => [Math.min(0, min), Math.max(max, 1) * 1.1] } },
+    series: [base.series[0], ...base.series.slice(1).map((s, i) => ({ ...s, paths: bars(i === 0 ? -1 : 1), fill: series[i].colour, points: { show: false } }))],
+    legend: { show: true, live: false },
+  };
+}

@@ -23,12 +23,14 @@ export function filtersFromQuery(query = {}) {
     search: query.search || '',
     property: query.property || '',
     account_id: Number.isInteger(account) && account > 0 ? account : null,
+    untagged_expenses: query.untagged_expenses === '1',
   };
 }
 
 // For the address: only what is set.
 export function filtersAddress(f) {
-  const query = { start: f.start, end: f.end, search: f.search, property: f.property, account: f.account_id };
+  const query = { start: f.start, end: f.end, search: f.search, property: f.property, account: f.account_id,
+    untagged_expenses: f.untagged_expenses ? '1' : '' };
   return Object.fromEntries(Object.entries(query).filter(([, v]) => v));
 }
 
@@ -40,6 +42,7 @@ export function filtersQuery(f) {
     search: f.search.trim() || undefined,
     property: f.property || undefined,
     account_id: f.account_id || undefined,
+    untagged_expenses: f.untagged_expenses ? '1' : undefined,
   };
 }
 
@@ -76,7 +79,7 @@ export function JournalFilters({ filters, onChange, accounts }) {
 
   const set = (key) => (value) => onChange({ ...filters, search, [key]: value });
   const dateError = (v) => (v && !ISO.test(v) ? dateProblem(v, format) : '');
-  const any = filters.start || filters.end || search || filters.property || filters.account_id;
+  const any = filters.start || filters.end || search || filters.property || filters.account_id || filters.untagged_expenses;
   return html`
     <div class="toolbar" role="search" aria-label="Filter the entries">
       <${DateField} label="From" value=${filters.start} onChange=${set('start')} error=${dateError(filters.start)} />
@@ -86,7 +89,9 @@ export function JournalFilters({ filters, onChange, accounts }) {
       <div class="field-wide"><${AccountField} label="Account" accounts=${accounts} value=${filters.account_id}
                                                placeholder="All accounts" onChange=${(id) => set('account_id')(id)} /></div>
       <${SegmentField} value=${filters.property} onChange=${set('property')} noneLabel="All Segments" />
+      ${filters.untagged_expenses && html`<p class="field-note" role="status">Only expense entries without a Segment
+        <button type="button" class="btn btn-quiet btn-small" onClick=${() => set('untagged_expenses')(false)}>Show all entries</button></p>`}
       ${any && html`<button type="button" class="btn btn-quiet"
-                            onClick=${() => { setSearch(''); onChange({ start: '', end: '', search: '', property: '', account_id: null }); }}>Clear filters</button>`}
+                            onClick=${() => { setSearch(''); onChange({ start: '', end: '', search: '', property: '', account_id: null, untagged_expenses: false }); }}>Clear filters</button>`}
     </div>`;
 }

@@ -64,8 +64,13 @@ function descendants(accounts, id) {
   return found;
 }
 
-export function Accounts() {
-  const { list, loaded, error } = useAccounts();
+// `ids` in the address ("#/accounts?ids=4,9") shows only those accounts.
+export function Accounts({ query = {} }) {
+  const { list: all, loaded, error } = useAccounts();
+  const only = query.ids ? new Set(query.ids.split(',').map(Number)) : null;
+  const list = only ? all.filter((a) => only.has(a.id)) : all;
+  // a finding elsewhere may name an account this page has not loaded yet
+  useEffect(() => { if (query.ids) reloadAccounts(); }, [query.ids]);
   const [editing, setEditing] = useState(null); // an account, or 'new'
   const [lines, setLines] = useState(null);
 
@@ -101,11 +106,12 @@ export function Accounts() {
     ${loaded && !error && html`
       <section class="card">
         <p class="card-note">Enter or a click opens an account. Accounts are grouped under their parents.</p>
+        ${only && html`<p class="card-note" role="status">Showing ${list.length} of ${all.length} accounts. <a href=${href('/accounts')}>Show every account</a></p>`}
         <${DataTable} caption="Chart of accounts" columns=${columns} rows=${rows} sortable=${false} onActivate=${open}
                       rowClass=${(r) => (r.heading ? 'class-row' : '')} empty="No accounts yet." />
       </section>`}
     <${Modal} open=${editing !== null} title=${editing === 'new' ? 'New account' : 'Change the account'} onClose=${() => setEditing(null)}>
-      <${AccountForm} account=${editing === 'new' ? null : editing} accounts=${list} lines=${lines || []}
+      <${AccountForm} account=${editing === 'new' ? null : editing} accounts=${all} lines=${lines || []}
                       onDone=${() => setEditing(null)} />
     <//>`;
 }

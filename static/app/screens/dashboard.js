@@ -1,14 +1,13 @@
 // The first screen: the year so far, income and expenses by month, the cash
 // on hand at each month's end, bank balances and the latest entries of one
 // bank account.
-import uPlot from 'uplot';
 import { useEffect, useMemo, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
 import { todayIso } from '../dates.js';
 import { formatMoney, sumMoney } from '../money.js';
 import { href } from '../router.js';
-import { Chart, CHART_COLOURS, categoryChartOptions } from '../components/chart.js';
+import { Chart, CHART_COLOURS, barOptions, categoryChartOptions } from '../components/chart.js';
 import { DataTable } from '../components/data-table.js';
 import { SelectField } from '../components/field.js';
 import { Progress } from '../components/progress.js';
@@ -41,24 +40,13 @@ function MonthTable({ caption, head, rows }) {
     </table>`;
 }
 
-// Side-by-side bars: the categories stand half a step apart from the edges.
-function barOptions(labels, series) {
-  const base = categoryChartOptions(labels, series, { xLabel: 'Month', valueFormat: formatMoney });
-  const bars = (align) => uPlot.paths.bars({ size: [0.32, 36], gap: 2, align });
-  return {
-    ...base,
-    scales: { x: { time: false, range: (_, min, max) => [min - 0.5, max + 0.5] }, y: { range: (_, min, max) => [Math.min(0, min), Math.max(max, 1) * 1.1] } },
-    series: [base.series[0], ...base.series.slice(1).map((s, i) => ({ ...s, paths: bars(i === 0 ? -1 : 1), fill: series[i].colour, points: { show: false } }))],
-    legend: { show: true, live: false },
-  };
-}
 
 function MonthlyChart({ months }) {
   const labels = months.map((m) => m.month);
-  const options = useMemo(() => barOptions(labels, [
+  const options = useMemo(() => barOptions(labels, 'Month', [
     { label: 'Income', colour: CHART_COLOURS.income },
     { label: 'Expenses', colour: CHART_COLOURS.expenses },
-  ]), [labels.join()]);
+  ], formatMoney), [labels.join()]);
   const data = useMemo(() => [months.map((_, i) => i), months.map((m) => m.income), months.map((m) => m.expenses)], [months]);
   return html`
     <${Chart} options=${options} data=${data} label="Income and expenses of the last six months">

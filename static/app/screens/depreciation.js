@@ -20,8 +20,8 @@ import { SegmentField } from '../components/segments.js';
 
 const lastYear = () => new Date().getFullYear() - 1;
 
-export function Depreciation() {
-  const [year, setYear] = useState(lastYear);
+export function Depreciation({ query = {} }) {
+  const [year, setYear] = useState(() => Number(query.year) || lastYear());
   const [data, setData] = useState({ items: [], kinds: [], posted: [], loading: true, error: '' });
   const [version, setVersion] = useState(0);
   const [editing, setEditing] = useState(null); // 'new' or an item
@@ -52,7 +52,7 @@ export function Depreciation() {
     setVersion((v) => v + 1);
   }
 
-  const years = Array.from({ length: 12 }, (_, i) => lastYear() + 1 - i);
+  const years = [...new Set([...Array.from({ length: 12 }, (_, i) => lastYear() + 1 - i), year])].sort((a, b) => b - a);
   const actions = html`
     <${SelectField} label="Tax year" value=${String(year)} onChange=${(v) => { setYear(Number(v)); setResult(null); }}
                     options=${years.map((y) => ({ value: String(y), label: String(y) }))} />

@@ -17,7 +17,9 @@ import { reloadSegments } from '../components/segments.js';
 // A name may hold slashes: the route takes the rest of the path.
 const pathOf = (name) => `/api/properties/${name.split('/').map(encodeURIComponent).join('/')}`;
 
-export function Properties() {
+// "#/properties?year=2025&property=Oak" opens the day counts of that year
+// at that property's fair-rental days.
+export function Properties({ query = {} }) {
   const [details, setDetails] = useState({ properties: [], type_codes: [], loading: true, error: '' });
   const [editing, setEditing] = useState(null);
   const [removing, setRemoving] = useState(null);
@@ -52,7 +54,8 @@ export function Properties() {
       <${DataTable} caption="Properties" columns=${columns} rows=${details.properties} rowKey=${(p) => p.name}
                     onActivate=${setEditing} empty="No properties yet. Add the first one to tag entries with it." />
     </section>
-    <${DayCounts} properties=${details.properties} version=${version} />
+    <${DayCounts} properties=${details.properties} version=${version}
+                  initialYear=${Number(query.year) || undefined} focus=${query.property} />
     <${Modal} open=${editing !== null} title=${editing === 'new' ? 'New property' : editing ? editing.name : ''} onClose=${() => setEditing(null)}>
       <${PropertyForm} property=${editing === 'new' ? null : editing} typeCodes=${details.type_codes}
                        onDone=${changed} onCancel=${() => setEditing(null)}
@@ -93,9 +96,9 @@ function PropertyForm({ property, typeCodes, onDone, onCancel, onRemove }) {
 
 const daysText = (value) => (value === null || value === undefined ? '' : String(value));
 
-function DayCounts({ properties, version }) {
+function DayCounts({ properties, version, initialYear, focus }) {
   const lastYear = new Date().getFullYear() - 1;
-  const [year, setYear] = useState(lastYear);
+  const [year, setYear] = useState(initialYear || lastYear);
   const [rows, setRows] = useState({});
   const [saving, setSaving] = useState('');
   const [errors, setErrors] = useState({});
@@ -112,6 +115,10 @@ function DayCounts({ properties, version }) {
   }, [year, version]);
 
   const tags = [...new Set([...properties.map((p) => p.name), ...Object.keys(rows)])];
+  const focusShown = focus && tags.includes(focus);
+  useEffect(() => {
+    if (focusShown) document.querySelector(`input[aria-label="Fair rental days, ${CSS.escape(focus)}"]`)?.focus();
+  }, [focusShown]);
   const set = (tag, key, value) => setRows((r) => ({ ...r, [tag]: { fair: '', personal: '', ...r[tag], [key]: value } }));
 
   async function save(tag) {
@@ -128,7 +135,7 @@ function DayCounts({ properties, version }) {
     }
   }
 
-  const years = Array.from({ length: 8 }, (_, i) => lastYear + 1 - i);
+  const years = [...new Set([...Array.from({ length: 8 }, (_, i) => lastYear + 1 - i), year])].sort((a, b) => b - a);
   return html`
     <section class="card" aria-labelledby="days-title">
       <div class="card-head">

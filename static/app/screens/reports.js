@@ -9,6 +9,8 @@ import { AccountDetail } from './account-detail.js';
 import { CashFlow } from './cash-flow.js';
 import { BudgetActual } from './budget-actual.js';
 import { PropertyPl } from './property-pl.js';
+import { YearOverYear } from './year-over-year.js';
+import { YearEndReview } from './year-end-review.js';
 
 const VIEWS = [
   { key: 'profit-loss', label: 'Profit and loss', screen: ProfitLoss },
@@ -17,6 +19,8 @@ const VIEWS = [
   { key: 'cash-flow', label: 'Cash flow', screen: CashFlow },
   { key: 'budget-actual', label: 'Budget against actual', screen: BudgetActual },
   { key: 'property-pl', label: 'Property P&L', screen: PropertyPl },
+  { key: 'year-over-year', label: 'Year over year', screen: YearOverYear },
+  { key: 'year-end-review', label: 'Year-end review', screen: YearEndReview },
 ];
 
 export function Reports({ query = {} }) {
