@@ -183,4 +183,12 @@ std::string money_text(Cents cents) {
   return text;
 }
 
+std::string shortest_decimal(double value) {
+  char text[400];  // room for the longest fixed form a double has
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value == 0 ? 0.0 : value, std::chars_format::fixed);
+  std::string out(text, error == std::errc() ? end : text);
+  if (out.find('.') == std::string::npos) out += ".0";
+  return out;
+}
+
 }  // namespace quilby

@@ -43,4 +43,8 @@ Json from_cents(std::optional<Cents> cents);
 // Commas between thousands, exactly two decimals, a leading minus if negative.
 std::string money_text(Cents cents);
 
+// The shortest decimal that reads back as `value`, with at least one digit
+// after the point: 1200.0, 583.33, -0.5 (and 0.0 for -0).
+std::string shortest_decimal(double value);
+
 }  // namespace quilby

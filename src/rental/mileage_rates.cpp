@@ -66,12 +66,4 @@ Cents mileage_amount_cents(double miles, double rate_cpm) {
   return (miles < 0) != (rate_cpm < 0) ? -whole : whole;
 }
 
-std::string shortest_decimal(double value) {
-  char text[400];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-  std::string out(text, ec == std::errc() ? end : text);
-  if (out.find('.') == std::string::npos) out += ".0";
-  return out;
-}
-
 }  // namespace quilby

@@ -35,7 +35,5 @@ std::optional<double> rate_for(std::string_view iso_date);
 // multiplied exactly and rounded to a whole cent, halves up: 1247.3 x 70 = 87311.
 Cents mileage_amount_cents(double miles, double rate_cpm);
 
-// The shortest decimal form with at least one digit after the point: 18.0, 26.5.
-std::string shortest_decimal(double value);
 
 }  // namespace quilby

@@ -15,14 +15,6 @@ double round_half_even(double value, int decimals) {
   return rounded == 0 ? 0.0 : rounded;  // no negative zero
 }
 
-std::string shortest_decimal(double value) {
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value == 0 ? 0.0 : value, std::chars_format::fixed);
-  std::string out(text, result.ptr);
-  if (out.find('.') == std::string::npos) out += ".0";
-  return out;
-}
-
 Cents cents_of(double units) { return std::llround(units * 100); }
 
 std::string url_component(const std::string& text) {

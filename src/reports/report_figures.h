@@ -14,9 +14,6 @@ namespace quilby {
 // going to the even neighbour.
 double round_half_even(double value, int decimals);
 
-// The shortest decimal that reads back as `value`, with at least one digit
-// after the point: 1200.0, 583.33, -0.5.
-std::string shortest_decimal(double value);
 
 // Currency units as whole cents, for printing a figure already rounded to two places.
 Cents cents_of(double units);
