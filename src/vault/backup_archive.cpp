@@ -48,15 +48,16 @@ std::string text_of(const Json& company, const char* key) {
   return it != company.end() && it->is_string() ? it->get<std::string>() : "";
 }
 
-// Reads `file` from the start, piece by piece.
-ZipMember file_member(std::shared_ptr<const ReadOnlyFile> file) {
-  return [file] {
+// `file` from its start, read piece by piece.
+void add_file(ZipWriter& zip, const std::string& name, std::shared_ptr<const ReadOnlyFile> file) {
+  const std::uint64_t size = file->size();
+  zip.add_member(name, [file] {
     return ZipChunks([file, at = std::uint64_t{0}](std::span<char> out) mutable {
       const std::size_t n = file->read_at(at, std::span(reinterpret_cast<std::uint8_t*>(out.data()), out.size()));
       at += n;
       return n;
     });
-  };
+  }, size);
 }
 
 // A JSON string that can stand inside a <script> element: "<" never
@@ -144,7 +145,9 @@ void add_recovery_page(ZipWriter& zip, const Json& company, const std::shared_pt
     page << in.rdbuf();
     if (!in) throw std::runtime_error("cannot read " + path.filename().string());
     auto parts = std::make_shared<const PageParts>(page_parts(page.str(), text_of(company, "name")));
-    zip.add_member("restore_backup.html", page_member(parts, container));
+    const std::uint64_t size = parts->before.size() + (parts->has_slot ? 4 * ((container->size() + 2) / 3) : 0) +
+                               parts->after.size();
+    zip.add_member("restore_backup.html", page_member(parts, container), size);
   } catch (const std::exception& error) {
     log()->warn("could not add restore_backup.html to backup: {}: {}", error_name(error), error.what());
   }
@@ -163,8 +166,7 @@ std::size_t add_receipts(ZipWriter& zip, const fs::path& db_path) {
     }
     std::sort(receipts.begin(), receipts.end());
     for (const fs::path& receipt : receipts) {
-      zip.add_member("attachments/" + receipt.filename().string(),
-                     file_member(std::make_shared<const ReadOnlyFile>(receipt)));
+      add_file(zip, "attachments/" + receipt.filename().string(), std::make_shared<const ReadOnlyFile>(receipt));
       ++added;
     }
   } catch (const std::exception& error) {
@@ -189,7 +191,8 @@ int schema_version_of_books() {
 void persist_first() {
   if (!company_unlocked()) return;
   try {
-    persist_active();
+    // A snapshot known to hold exactly the working database is not written again.
+    if (!snapshot_current()) persist_active();
     mark_persisted();
   } catch (const std::exception& error) {
     log()->error("Backup aborted: persist failed: {}: {}", error_name(error), error.what());
@@ -219,7 +222,7 @@ std::uint64_t write_backup_zip(const fs::path& zip_path, const Json& company) {
   if (fs::exists(enc)) {
     auto container = std::make_shared<const ReadOnlyFile>(enc);
     const std::string digest = sha256_hex(*container);
-    zip.add_member(enc.filename().string(), file_member(container));
+    add_file(zip, enc.filename().string(), container);
     zip.add_text("restore_backup.py", recovery_script_text());
     zip.add_text("RESTORE_README.txt", restore_readme_text());
     add_recovery_page(zip, company, container);
@@ -229,7 +232,7 @@ std::uint64_t write_backup_zip(const fs::path& zip_path, const Json& company) {
                                                 enc.filename().string(), APP_VERSION, schema_version_of_books(),
                                                 digest, receipts}));
   } else if (fs::exists(db_path)) {
-    zip.add_member(db_path.filename().string(), file_member(std::make_shared<const ReadOnlyFile>(db_path)));
+    add_file(zip, db_path.filename().string(), std::make_shared<const ReadOnlyFile>(db_path));
   }
   zip.close();
   return fs::file_size(zip_path);

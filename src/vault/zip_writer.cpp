@@ -13,9 +13,13 @@ namespace {
 // The state of one member's source while libzip reads it.
 struct MemberSource {
   ZipMember member;
+  std::optional<std::uint64_t> size;
   ZipChunks chunks;
   zip_error_t error{};
 };
+
+// Encrypted data barely deflates; its large members take the fastest level.
+constexpr std::uint64_t LARGE_MEMBER = 1 << 20;
 
 zip_int64_t member_callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
   auto* source = static_cast<MemberSource*>(state);
@@ -32,6 +36,10 @@ zip_int64_t member_callback(void* state, void* data, zip_uint64_t length, zip_so
       case ZIP_SOURCE_STAT: {
         auto* stat = static_cast<zip_stat_t*>(data);
         zip_stat_init(stat);
+        if (source->size) {
+          stat->size = *source->size;
+          stat->valid |= ZIP_STAT_SIZE;
+        }
         return 0;
       }
       case ZIP_SOURCE_ERROR:
@@ -77,6 +85,7 @@ ZipWriter::~ZipWriter() {
 
 void ZipWriter::add_text(const std::string& name, std::string content) {
   auto text = std::make_shared<std::string>(std::move(content));
+  const std::uint64_t size = text->size();
   add_member(name, [text] {
     return ZipChunks([text, at = std::size_t{0}](std::span<char> out) mutable {
       const std::size_t n = std::min(out.size(), text->size() - at);
@@ -84,11 +93,11 @@ void ZipWriter::add_text(const std::string& name, std::string content) {
       at += n;
       return n;
     });
-  });
+  }, size);
 }
 
-void ZipWriter::add_member(const std::string& name, ZipMember member) {
-  auto* state = new MemberSource{std::move(member), nullptr, {}};
+void ZipWriter::add_member(const std::string& name, ZipMember member, std::optional<std::uint64_t> size) {
+  auto* state = new MemberSource{std::move(member), size, nullptr, {}};
   zip_error_init(&state->error);
   zip_source_t* source = zip_source_function(archive_->zip, member_callback, state);
   if (!source) {
@@ -101,7 +110,8 @@ void ZipWriter::add_member(const std::string& name, ZipMember member) {
     zip_source_free(source);
     throw std::runtime_error("Cannot add " + name + ": " + zip_strerror(archive_->zip));
   }
-  zip_set_file_compression(archive_->zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
+  const zip_uint32_t level = size && *size >= LARGE_MEMBER ? 1 : 0;  // 0: libzip's default
+  zip_set_file_compression(archive_->zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, level);
 }
 
 void ZipWriter::close() {

@@ -5,9 +5,11 @@
 // One thread at a time per writer.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -28,7 +30,8 @@ class ZipWriter {
   ZipWriter& operator=(const ZipWriter&) = delete;
 
   void add_text(const std::string& name, std::string content);
-  void add_member(const std::string& name, ZipMember member);
+  // `size`: the count of bytes the member will produce, when known.
+  void add_member(const std::string& name, ZipMember member, std::optional<std::uint64_t> size = std::nullopt);
   // Writes every member and the directory; throws std::runtime_error with
   // libzip's reason (a full disk, a failed read of a member).
   void close();
