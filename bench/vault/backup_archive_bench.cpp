@@ -107,8 +107,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) sizes.push_back(std::stoll(argv[i]));
   if (sizes.empty()) sizes = {100'000, 1'000'000};
   try {
-    char pattern[] = "/tmp/quilby-archive-bench-XXXXXX";
-    const fs::path dir = mkdtemp(pattern);
+    // Books and archive both go to TMPDIR (a RAM disk keeps a small disk out of the way).
+    std::string pattern = (fs::temp_directory_path() / "quilby-archive-bench-XXXXXX").string();
+    const fs::path dir = mkdtemp(pattern.data());
     set_base_dir(dir);
     // The recovery page of this build, so that the archive is the whole one.
     set_share_dir(fs::canonical("/proc/self/exe").parent_path().parent_path().parent_path() / "share");
