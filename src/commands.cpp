@@ -26,6 +26,7 @@ constexpr const char* HELP =
     "                                       parameters, schema, health, row counts\n"
     "       quilby decrypt FILE.enc OUT.db  write the decrypted database to OUT.db\n"
     "                                       (never over an existing file; mode 0600)\n"
+    "       quilby --version                the version\n"
     "       quilby --help                   this text\n"
     "\n"
     "verify and decrypt ask for the password without echo, or read one line\n"
@@ -124,6 +125,10 @@ std::optional<int> run_command(int argc, char** argv) {
   try {
     if (args[0] == "--help" || args[0] == "-h") {
       std::cout << HELP;
+      return SOUND;
+    }
+    if (args[0] == "--version") {
+      std::cout << "Quilby " << APP_VERSION << "\n";
       return SOUND;
     }
     if (args[0] == "verify" && args.size() == 2) return verify(args[1]);

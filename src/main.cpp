@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   setup_logging(base, has_console());
   capture_missing_console_streams(missing);
   install_unhandled_handler(log_file_path(base));
-  set_share_dir(program_dir() / "share");
+  set_share_dir(share_dir_location(this_build()));
   init_session_key();
   Router router;
   register_all_routes(router);
