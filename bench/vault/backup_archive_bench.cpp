@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "books/dates.h"
 #include "books/schema.h"
 #include "bench_memory.h"
+#include "bench_timing.h"
 #include "company_generator.h"
 #include "shell/base_dir.h"
 #include "shell/pages.h"
@@ -36,16 +36,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace quilby;
+using bench::elapsed_ms;
 using bench::reset_peak;
 using bench::status_kib;
 
 constexpr const char* PASSWORD = "archive bench";
-
-double ms_of(const std::function<void()>& step) {
-  const auto start = std::chrono::steady_clock::now();
-  step();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // Generated books under PASSWORD as the only company's `<db>.enc`, unlocked.
 Json make_unlocked_books(const fs::path& dir, std::int64_t entries) {
@@ -72,19 +67,20 @@ void measure(const fs::path& dir, std::int64_t entries) {
   const Json company = make_unlocked_books(dir, entries);
   const fs::path enc = enc_path(db_path_for(company));
   const double container_mib = static_cast<double>(fs::file_size(enc)) / 1048576.0;
-  const double read_once = ms_of([&] { read_file_bytes(enc); });
+  auto start = std::chrono::steady_clock::now();
+  read_file_bytes(enc);
+  const double read_once = elapsed_ms(start);
 
   const long rss_before = status_kib("VmRSS:");
   const bool peak_known = reset_peak();
   std::uint64_t sent = 0;
-  const double download = ms_of([&] {
+  start = std::chrono::steady_clock::now();
+  {
     const BackupDownload archive = build_backup_download(company);
-    std::vector<char> piece(256 * 1024);
-    for (std::size_t n; (n = archive.file->read_at(sent, std::span(reinterpret_cast<std::uint8_t*>(piece.data()),
-                                                                   piece.size()))) > 0;) {
-      sent += n;
-    }
-  });
+    std::vector<std::uint8_t> piece(256 * 1024);
+    for (std::size_t n; (n = archive.file->read_at(sent, piece)) > 0;) sent += n;
+  }
+  const double download = elapsed_ms(start);
   const long peak_kib = peak_known ? status_kib("VmHWM:") - rss_before : -1;
 
   std::printf("\n%lld entries: container %.1f MiB, archive %.1f MiB\n", static_cast<long long>(entries),
