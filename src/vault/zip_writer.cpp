@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 namespace quilby {
@@ -65,9 +66,12 @@ zip_int64_t member_callback(void* state, void* data, zip_uint64_t length, zip_so
 
 struct ZipWriter::Archive {
   zip_t* zip = nullptr;
+  std::filesystem::path path;
+  bool empty = true;
 };
 
 ZipWriter::ZipWriter(const std::filesystem::path& path) : archive_(std::make_unique<Archive>()) {
+  archive_->path = path;
   int code = 0;
   archive_->zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_EXCL, &code);
   if (!archive_->zip) {
@@ -112,6 +116,7 @@ void ZipWriter::add_member(const std::string& name, ZipMember member, std::optio
   }
   const zip_uint32_t level = size && *size >= LARGE_MEMBER ? 1 : 0;  // 0: libzip's default
   zip_set_file_compression(archive_->zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, level);
+  archive_->empty = false;
 }
 
 void ZipWriter::close() {
@@ -120,6 +125,14 @@ void ZipWriter::close() {
     throw std::runtime_error("The archive could not be written: " + reason);
   }
   archive_->zip = nullptr;
+  // libzip writes no file for an archive without members; an empty ZIP is
+  // its end-of-directory record alone.
+  if (archive_->empty) {
+    static constexpr char end_record[22] = {'P', 'K', 5, 6};
+    std::ofstream out(archive_->path, std::ios::binary | std::ios::trunc);
+    out.write(end_record, sizeof end_record);
+    if (!out.flush()) throw std::runtime_error("The archive could not be written: " + archive_->path.filename().string());
+  }
 }
 
 }  // namespace quilby

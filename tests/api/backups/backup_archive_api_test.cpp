@@ -7,14 +7,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "open_company_suite.h"
+#include "shell/db_lock.h"
 #include "storage_faults.h"
 #include "test_app.h"
 #include "vault/active_company.h"
+#include "vault/backup_archive.h"
 #include "vault/backup_archive_names.h"
 #include "vault/container.h"
 #include "vault/get_db.h"
@@ -205,6 +208,31 @@ TEST_F(BackupArchiveApiTest, AFullOrReadOnlyFolderLeavesNoPartialArchive) {
     EXPECT_TRUE(reply.json().value("error", "").starts_with("The archive could not be written: ")) << reply.body;
     EXPECT_EQ(left, read_only ? std::vector<std::string>{} : std::vector<std::string>{"filler"});
   }
+}
+
+// Without its recovery page the archive is made all the same; a company of an
+// older build with only a plaintext file gets that file alone.
+TEST_F(BackupArchiveApiTest, WhatAnArchiveHoldsWhenPartsAreMissing) {
+  const fs::path page = recovery_page_path();
+  set_recovery_page_path(tmp / "no such page.html");
+  const Reply reply = download();
+  set_recovery_page_path(page);
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(member_names(zip_members(reply.body)),
+            (std::vector<std::string>{enc().filename().string(), "restore_backup.py", "RESTORE_README.txt",
+                                      "manifest.txt"}));
+
+  const fs::path dir = make_temp_dir("quilby-archive-older");
+  std::ofstream(dir / "older.db") << "a plaintext database of an older build";
+  const Json older = {{"id", "older"}, {"name", "Older"}, {"db", (dir / "older.db").string()}};
+  std::lock_guard lock(DB_LOCK());
+  write_backup_zip(dir / "older.zip", older);
+  const ZipMembers members = zip_members(read_text(dir / "older.zip"));
+  EXPECT_EQ(member_names(members), std::vector<std::string>{"older.db"});
+  EXPECT_EQ(member(members, "older.db"), "a plaintext database of an older build");
+  write_backup_zip(dir / "nothing.zip", Json{{"id", "gone"}, {"name", "Gone"}, {"db", (dir / "gone.db").string()}});
+  EXPECT_TRUE(zip_members(read_text(dir / "nothing.zip")).empty());
+  fs::remove_all(dir);
 }
 
 // A change that cannot be written first would make a stale archive: none is made.
