@@ -1,7 +1,8 @@
 #pragma once
 // The backup archive of the open company: one ZIP with its encrypted file,
 // its encrypted receipts, a manifest, a README and the two recovery tools,
-// never any plaintext of the books. Call under DB_LOCK.
+// never a plaintext copy of encrypted books (a company of an older build that
+// never had a password gets its plain file alone). Call under DB_LOCK.
 
 #include <cstdint>
 #include <filesystem>
