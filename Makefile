@@ -1,9 +1,10 @@
 # make run   build and start Quilby with its development data directory
 # make test  build and run every test suite (unit, API, fuzz, browser)
+# make package  build the Debian package (build/package/quilby_*.deb)
 BUILD      ?= build
 TEST_BUILD ?= build/test
 
-.PHONY: all deps build run test test-build bench clean
+.PHONY: all deps build run test test-build bench package clean
 
 all: build
 
@@ -31,6 +32,9 @@ bench: deps
 	@cmake -S . -B $(BUILD)/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILBY_BUILD_TESTS=OFF >/dev/null
 	@ninja -C $(BUILD)/bench
 	@failed=0; for b in $(BUILD)/bench/bench/*/bench_*; do [ -x "$$b" ] || continue; "$$b" || { echo "FAILED: $$b"; failed=1; }; done; exit $$failed
+
+package: deps
+	@scripts/build-package $(BUILD)/package
 
 clean:
 	rm -rf $(BUILD)

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "application.h"
+#include "commands.h"
 #include "shell/base_dir.h"
 #include "shell/heartbeat.h"
 #include "shell/log.h"
@@ -72,7 +73,9 @@ void hand_over_to_running_copy(const PortChoice& choice, bool app_window) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // A command (verify, decrypt, --help) runs alone: no data directory, log or server.
+  if (const auto status = run_command(argc, argv)) return *status;
   // Books, log, lock and backups are the user's alone, whatever the session's umask.
   umask(S_IRWXG | S_IRWXO);
   // A write past a file-size limit then fails with EFBIG, which the persist
@@ -87,7 +90,7 @@ int main() {
   setup_logging(base, has_console());
   capture_missing_console_streams(missing);
   install_unhandled_handler(log_file_path(base));
-  set_share_dir(program_dir() / "share");
+  set_share_dir(share_dir_location(this_build()));
   init_session_key();
   Router router;
   register_all_routes(router);

@@ -32,6 +32,7 @@
 
 #include "books/dates.h"
 #include "books/schema.h"
+#include "bench_memory.h"
 #include "company_generator.h"
 #include "shell/base_dir.h"
 #include "shell/server.h"
@@ -58,6 +59,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace quilby;
+using bench::reset_peak;
+using bench::status_kib;
 
 constexpr const char* PASSWORD = "ten years of books";
 constexpr int WRITE_ROUNDS = 5;
@@ -71,21 +74,6 @@ double ms_of(const std::function<void()>& step) {
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
-}
-
-long status_kib(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
-  }
-  return -1;
-}
-
-// Starts a fresh peak-memory reading; false where the kernel does not allow it.
-bool reset_peak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  return static_cast<bool>(clear << "5" << std::flush);
 }
 
 void require(bool ok, const std::string& what) {

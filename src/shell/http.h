@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,11 +49,19 @@ struct Request {
   mutable std::optional<Json> parsed_body{};  // body_json's result, once parsed
 };
 
+// A body read piece by piece while it is sent, for a download too large to
+// hold: `read` fills `out` from `offset` and gives the count, 0 at the end.
+struct AnswerStream {
+  std::uint64_t size = 0;
+  std::function<std::size_t(std::uint64_t offset, std::span<char> out)> read;
+};
+
 struct Answer {
   int status = 200;
   std::string body;
   std::string content_type = "application/json";
   std::vector<std::pair<std::string, std::string>> headers;
+  std::shared_ptr<const AnswerStream> stream;  // when set, sent instead of `body`
 
   static Answer json(const Json& value, int status = 200);
   static Answer text(std::string body, int status = 200);

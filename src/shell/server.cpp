@@ -61,7 +61,20 @@ std::string error_text(int status) {
 void write_answer(const Answer& answer, httplib::Response& res) {
   res.status = answer.status;
   for (const auto& [name, value] : answer.headers) res.set_header(name, value);
-  res.set_content(answer.body, answer.content_type);
+  if (!answer.stream) {
+    res.set_content(answer.body, answer.content_type);
+    return;
+  }
+  res.set_content_provider(static_cast<std::size_t>(answer.stream->size), answer.content_type,
+                           [stream = answer.stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                             std::vector<char> piece(std::min<std::size_t>(length, 256 * 1024));
+                             try {
+                               const std::size_t n = stream->read(offset, piece);
+                               return n > 0 && sink.write(piece.data(), n);
+                             } catch (const std::exception&) {
+                               return false;  // the connection is closed short of the announced length
+                             }
+                           });
 }
 
 void write_error(const httplib::Request& req, httplib::Response& res, int status) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "shell/refusal.h"
+#include "vault/backup_archive_routes.h"
 #include "vault/backup_setup.h"
 #include "vault/backups.h"
 #include "vault/change_password.h"
@@ -56,6 +57,7 @@ void register_backup_routes(Router& r) {
   r.post("/api/restore",         "restore_backup",  with_db_binding(restore_from_backup));
   r.post("/api/change-password", "change_password", with_db_binding(set_new_password));
   r.post("/api/reset-database",  "reset_database",  with_db_binding(reset_company));
+  register_backup_archive_routes(r);
 }
 
 void install_backup_hooks() {

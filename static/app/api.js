@@ -93,7 +93,23 @@ async function sameCompany() {
   return !!info && info.id === expectedCompany;
 }
 
-export async function request(method, path, { body, query, silent = false, signal } = {}) {
+// The file name an attachment answer gives (the UTF-8 form first).
+function attachmentName(disposition) {
+  const text = disposition || '';
+  const encoded = text.match(/filename\*=UTF-8''([^;]+)/i);
+  if (encoded) {
+    try {
+      return decodeURIComponent(encoded[1]);
+    } catch {
+      // fall back on the plain name
+    }
+  }
+  const plain = text.match(/filename="([^"]*)"/i);
+  return plain ? plain[1] : 'download';
+}
+
+// `download`: the answer is a file, given as { blob, filename }.
+export async function request(method, path, { body, query, silent = false, signal, download = false } = {}) {
   const writing = isWrite(method) && !QUIET_WRITES.includes(path);
   if (writing) {
     let same = false;
@@ -123,6 +139,7 @@ export async function request(method, path, { body, query, silent = false, signa
     if (writing || hasUnsavedWork()) throw staleRefusal(silent);
     return leaveFor('/select');
   }
+  if (download && res.ok) return { blob: await res.blob(), filename: attachmentName(res.headers.get('Content-Disposition')) };
   const data = await readBody(res);
   const target = data && typeof data === 'object' ? localPath(data.redirect) : null;
   if (target) return leaveFor(target);

@@ -23,6 +23,11 @@ BuildFacts this_build() {
   return build;
 }
 
+std::filesystem::path share_dir_location(const BuildFacts& build) {
+  if (build.packaged) return build.program_dir.parent_path() / "share" / "quilby";
+  return build.program_dir / "share";
+}
+
 std::filesystem::path data_dir_location(const EnvLookup& env, const BuildFacts& build) {
   if (auto dir = non_empty(env, "QUILBY_DATA_DIR")) return *dir;
   if (build.packaged) {

@@ -21,6 +21,10 @@ struct BuildFacts {
 
 BuildFacts this_build();
 
+// Where the program's data (templates, static files, help) lies: beside the
+// binary in "share", or for a packaged build in ../share/quilby (/usr/share/quilby).
+std::filesystem::path share_dir_location(const BuildFacts& build);
+
 // QUILBY_DATA_DIR when set and not empty, else the per-user folder of a
 // packaged build, else the development folder (by default the program's own).
 std::filesystem::path data_dir_location(const EnvLookup& env, const BuildFacts& build);

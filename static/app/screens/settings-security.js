@@ -41,7 +41,69 @@ export function SettingsSecurity() {
       <${PasswordCard} onChanged=${changed} />
       <${ResetCard} onChanged=${changed} />
     </div>
-    <${BackupsCard} version=${version} onChanged=${changed} />`;
+    <${BackupsCard} version=${version} onChanged=${changed} />
+    <${ArchiveCard} />`;
+}
+
+// Sizes as the server writes them: KB below one MiB, MB from there.
+function sizeText(bytes) {
+  return bytes < 1048576 ? `${(bytes / 1024).toFixed(1)} KB` : `${(bytes / 1048576).toFixed(1)} MB`;
+}
+
+function saveFile(blob, filename) {
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(blob);
+  link.download = filename;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
+}
+
+function ArchiveCard() {
+  const [busy, setBusy] = useState('');
+  const [done, setDone] = useState('');
+  const [error, setError] = useState('');
+  const [folder, setFolder] = useState('');
+
+  async function run(what, work) {
+    setBusy(what);
+    setDone('');
+    setError('');
+    try {
+      setDone(await work());
+    } catch (err) {
+      setError(err.message);
+    } finally {
+      setBusy('');
+    }
+  }
+
+  const download = () => run('Building the archive…', async () => {
+    const { blob, filename } = await api.post('/api/backup/download', undefined, { silent: true, download: true });
+    saveFile(blob, filename);
+    return `Downloaded ${filename} (${sizeText(blob.size)}).`;
+  });
+
+  const saveToFolder = () => run('Writing the archive…', async () => {
+    const answer = await api.post('/api/backup', { dest_folder: folder }, { silent: true });
+    return `Saved ${answer.filename} (${answer.size}) as ${answer.path}.`;
+  });
+
+  return html`
+    <section class="card" aria-labelledby="archive-title">
+      <h2 id="archive-title">Backup archive</h2>
+      <p class="card-note">One ZIP file with the encrypted books, the receipts and two tools that open them without Quilby. It holds no unencrypted data: the password is needed to read it.</p>
+      <div class="form-actions">
+        <button type="button" class="btn btn-primary" disabled=${!!busy} onClick=${download}>Download backup archive</button>
+      </div>
+      <${Form} onSubmit=${saveToFolder} submitLabel="Save archive to a folder" busyLabel="Saving…" disabled=${!!busy || !folder.trim()}>
+        <${TextField} label="Folder" value=${folder} onChange=${setFolder} hint="For example ~/Backups or an external drive; it is created when missing." />
+      <//>
+      ${busy && html`<${Progress} label=${busy} />`}
+      ${done && html`<p class="notice-info" role="status">${done}</p>`}
+      ${error && html`<p class="error" role="alert">${error}</p>`}
+    </section>`;
 }
 
 function PasswordCard({ onChanged }) {
