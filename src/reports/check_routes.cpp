@@ -1,0 +1,58 @@
+#include "reports/check_routes.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "books/dates.h"
+#include "reports/cash_diagnostics.h"
+#include "reports/check_print.h"
+#include "shell/pages.h"
+#include "vault/active_company.h"
+#include "vault/get_db.h"
+
+namespace quilby {
+
+namespace {
+
+// A print offset in inches, to three decimals; 0 when missing or unreadable.
+double offset_value(const std::optional<std::string>& text) {
+  if (!text || text->empty()) return 0;
+  double value = 0;
+  const char* begin = text->data() + (text->front() == '+' ? 1 : 0);
+  const char* end = text->data() + text->size();
+  if (begin != text->data() && begin != end && *begin == '-') return 0;
+  const auto [stop, error] = std::from_chars(begin, end, value);
+  if (error != std::errc() || stop != end || !std::isfinite(value)) return 0;
+  const double rounded = std::round(value * 1000) / 1000;
+  return std::isfinite(rounded) ? rounded : 0;
+}
+
+Answer print_check(Request& request) {
+  const std::int64_t id = request.int_param("id");
+  auto values = get_db([&](SQLite::Database& db) { return check_values(db, id); });
+  if (!values) return Answer::text("Transaction not found", 404);
+  (*values)["dx"] = offset_value(request.query_value("dx"));
+  (*values)["dy"] = offset_value(request.query_value("dy"));
+  // the offsets the page remembers belong to this company's check stock
+  (*values)["company_id"] = get_active_id();
+  return render_page("check.html", *values);
+}
+
+Answer diagnose(Request&) {
+  const auto values = get_db([&](SQLite::Database& db) { return cash_diagnostics(db, today_iso()); });
+  if (!values) {
+    return Answer::text("Could not find account 1000 (Checking Account) in the active company. Add or rename it first.", 404);
+  }
+  return render_page("diagnose.html", *values);
+}
+
+}  // namespace
+
+void register_check_routes(Router& r) {
+  r.get("/check/<int:id>/print", "print_check", print_check);
+  r.get("/diagnose",             "diagnose",    diagnose);
+}
+
+}  // namespace quilby
