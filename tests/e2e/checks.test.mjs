@@ -103,6 +103,9 @@ describe('printed checks and the cash diagnostics', () => {
     const kept = await printCheck(again, 'check-kept');
     assert.ok(Math.abs(place(kept, '$**1,234.56').x - place(moved, '$**1,234.56').x) < 0.5, 'the kept offsets print the same');
     await again.close();
+    // leave the register row unchanged, so moving on asks nothing
+    await printLink.press('Escape');
+    await printLink.waitFor({ state: 'detached' });
 
     await openScreen(page, `#/bills/${made.bill}`, /Harbor Insurance/);
     const billCheck = await printedText(page, page.getByRole('link', { name: 'Print check' }), 'check-bill-payment', { format: 'Letter' });
