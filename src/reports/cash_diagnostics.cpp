@@ -65,6 +65,9 @@ void put(Json& values, const std::string& key, Cents cents) {
 
 Cents magnitude(Cents cents) { return cents < 0 ? subtract_cents(0, cents) : cents; }
 
+// Whole percent of `whole`, for the width of a bar.
+int share_of(Cents part, Cents whole) { return static_cast<int>(static_cast<long double>(part) * 100 / whole + 0.5L); }
+
 Cents bank_balance(SQLite::Database& db, std::int64_t bank, const char* date_rule, const std::string& date) {
   SQLite::Statement sum(db,
                         "SELECT COALESCE(SUM(l.debit), 0), COALESCE(SUM(l.credit), 0) FROM transaction_lines l "
@@ -76,14 +79,19 @@ Cents bank_balance(SQLite::Database& db, std::int64_t bank, const char* date_rul
   return subtract_cents(sum.getColumn(0).getInt64(), sum.getColumn(1).getInt64());
 }
 
+// The bank account and the period, as ?1, ?2 and ?3 of a query.
+void bind_period(SQLite::Statement& query, std::int64_t bank, const std::string& start, const std::string& end) {
+  query.bind(1, bank);
+  query.bind(2, start);
+  query.bind(3, end);
+}
+
 std::vector<BankRow> bank_rows(SQLite::Database& db, std::int64_t bank, const std::string& start, const std::string& end) {
   SQLite::Statement query(db,
                           "SELECT t.id, t.date, t.description, t.reference, t.batch_id, l.debit, l.credit "
                           "FROM transaction_lines l JOIN transactions t ON t.id = l.transaction_id "
-                          "WHERE l.account_id = ? AND t.date >= ? AND t.date <= ? ORDER BY t.date DESC, t.id DESC, l.id DESC");
-  query.bind(1, bank);
-  query.bind(2, start);
-  query.bind(3, end);
+                          "WHERE l.account_id = ?1 AND t.date >= ?2 AND t.date <= ?3 ORDER BY t.date DESC, t.id DESC, l.id DESC");
+  bind_period(query, bank, start, end);
   std::vector<BankRow> rows;
   while (query.executeStep()) {
     rows.push_back({query.getColumn(0).getInt64(), column_text(query.getColumn(1)), column_text(query.getColumn(2)),
@@ -101,9 +109,7 @@ std::map<std::int64_t, std::vector<Offset>> offsets_by_entry(SQLite::Database& d
                           "JOIN accounts a ON a.id = l.account_id WHERE l.account_id <> ?1 AND l.transaction_id IN "
                           "(SELECT b.transaction_id FROM transaction_lines b JOIN transactions t ON t.id = b.transaction_id "
                           "WHERE b.account_id = ?1 AND t.date >= ?2 AND t.date <= ?3) ORDER BY l.transaction_id, l.id");
-  query.bind(1, bank);
-  query.bind(2, start);
-  query.bind(3, end);
+  bind_period(query, bank, start, end);
   std::map<std::int64_t, std::vector<Offset>> offsets;
   while (query.executeStep()) {
     offsets[query.getColumn(0).getInt64()].push_back({query.getColumn(1).getInt64(), query.getColumn(2).getInt64(),
@@ -190,6 +196,8 @@ std::optional<Json> cash_diagnostics(SQLite::Database& db, const std::string& to
   Json ordered = Json::array();
   Json type_rows = Json::array();
   Cents explained = 0;
+  Cents widest = 1;  // the longest bar of the page's chart
+  for (const auto& [type, summary] : by_type) widest = std::max({widest, summary.inflow, summary.outflow});
   for (const auto& [type, label] : TYPE_LABELS) {
     const auto it = by_type.find(type);
     if (it == by_type.end()) continue;
@@ -197,6 +205,8 @@ std::optional<Json> cash_diagnostics(SQLite::Database& db, const std::string& to
     Json summary = summary_json(label, it->second);
     ordered.push_back(Json::array({type, summary}));
     summary["type"] = type;
+    summary["in_pct"] = share_of(it->second.inflow, widest);
+    summary["out_pct"] = share_of(it->second.outflow, widest);
     type_rows.push_back(std::move(summary));
   }
 

@@ -124,7 +124,7 @@ describe('printed checks and the cash diagnostics', () => {
     assert.equal(await report.locator('[data-figure="change"]').innerText(), '-1,684.56');
     assert.equal(await report.locator('[data-figure="residual"]').innerText(), '0.00');
     const expenses = report.locator('tr[data-type="expense"]');
-    assert.deepEqual(await expenses.locator('td').allInnerTexts(), ['Expenses', '1', '0.00', '1,234.56', '-1,234.56']);
+    assert.deepEqual(await expenses.locator('td').allInnerTexts(), ['Expenses', '1', '0.00', '1,234.56', '-1,234.56', '']);
     await screenshot(report, 'cash-diagnostics');
 
     const movement = report.locator('tr', { hasText: 'Dock Repairs' });
