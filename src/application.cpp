@@ -13,6 +13,7 @@
 #include "reports/check_routes.h"
 #include "reports/report_routes.h"
 #include "rental/rental_routes.h"
+#include "settings/email_routes.h"
 #include "settings/profile_routes.h"
 #include "settings/settings_hooks.h"
 #include "shell/heartbeat_routes.h"
@@ -29,6 +30,7 @@ void register_all_routes(Router& router) {
   register_vault_routes(router);
   register_backup_routes(router);
   register_settings_routes(router);
+  register_email_routes(router);
   register_account_routes(router);
   register_journal_routes(router);
   register_payee_routes(router);
