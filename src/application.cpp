@@ -8,6 +8,7 @@
 #include "ledger/payee_routes.h"
 #include "ledger/property_routes.h"
 #include "payables/payables_routes.h"
+#include "receivables/document_email_routes.h"
 #include "receivables/receivables_routes.h"
 #include "reconcile/reconcile_routes.h"
 #include "reports/check_routes.h"
@@ -40,6 +41,7 @@ void register_all_routes(Router& router) {
   register_export_routes(router);
   register_statement_routes(router);
   register_receivables_routes(router);
+  register_document_email_routes(router);
   register_payables_routes(router);
   register_reconcile_routes(router);
   register_rental_routes(router);
