@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
-import { createCompany, evaluate, openScreen, printedText, screenshot, withQuilbyAndBrowser } from './harness.mjs';
+import { callApi, createCompany, openScreen, printedText, screenshot, withQuilbyAndBrowser } from './harness.mjs';
 
 const POINTS_PER_INCH = 72;
 
@@ -45,27 +45,19 @@ describe('printed checks and the cash diagnostics', () => {
 
   test('a register payment prints at the offsets the arrow keys set, and they are kept', async () => {
     await createCompany(page, server, 'Pier Street Flats');
-    const made = await evaluate(page, async (date) => {
-      const send = async (method, path, body) => {
-        const res = await fetch(path, { method, headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
-        const answer = await res.json();
-        if (!res.ok) throw new Error(`${path}: ${JSON.stringify(answer)}`);
-        return answer;
-      };
-      const accounts = await (await fetch('/api/accounts')).json();
-      const code = (c) => accounts.find((a) => a.code === c).id;
-      await send('POST', '/api/transactions', {
-        date, description: 'Dock Repairs — pilings', reference: '1043', lines: [
-          { account_id: code('6020'), debit: 1234.56, credit: 0 }, { account_id: code('1000'), debit: 0, credit: 1234.56 }],
-      });
-      const vendor = await send('POST', '/api/payees', { name: 'Harbor Insurance', role: 'vendor' });
-      const bill = await send('POST', '/api/bills', {
-        vendor_id: vendor.id, bill_date: date, lines: [{ description: 'Cover', expense_account_id: code('6020'), amount: 450 }],
-      });
-      await send('POST', `/api/bills/${bill.id}/post`, {});
-      await send('POST', `/api/bills/${bill.id}/payments`, { paid_date: date, amount: 450, bank_account_id: code('1000') });
-      return { checking: code('1000'), bill: bill.id };
-    }, today);
+    const accounts = await callApi(page, 'GET', '/api/accounts');
+    const code = (c) => accounts.find((a) => a.code === c).id;
+    await callApi(page, 'POST', '/api/transactions', {
+      date: today, description: 'Dock Repairs — pilings', reference: '1043', lines: [
+        { account_id: code('6020'), debit: 1234.56, credit: 0 }, { account_id: code('1000'), debit: 0, credit: 1234.56 }],
+    });
+    const vendor = await callApi(page, 'POST', '/api/payees', { name: 'Harbor Insurance', role: 'vendor' });
+    const bill = await callApi(page, 'POST', '/api/bills', {
+      vendor_id: vendor.id, bill_date: today, lines: [{ description: 'Cover', expense_account_id: code('6020'), amount: 450 }],
+    });
+    await callApi(page, 'POST', `/api/bills/${bill.id}/post`, {});
+    await callApi(page, 'POST', `/api/bills/${bill.id}/payments`, { paid_date: today, amount: 450, bank_account_id: code('1000') });
+    const made = { checking: code('1000'), bill: bill.id };
 
     await openScreen(page, `#/register/${made.checking}`, /^Register: /);
     const register = page.getByRole('table', { name: /^Register of/ });
@@ -116,7 +108,7 @@ describe('printed checks and the cash diagnostics', () => {
   });
 
   test('the cash diagnostics explain the year and open a movement\'s entries', async () => {
-    const checking = await evaluate(page, async () => (await (await fetch('/api/accounts')).json()).find((a) => a.code === '1000').id);
+    const checking = (await callApi(page, 'GET', '/api/accounts')).find((a) => a.code === '1000').id;
     await openScreen(page, `#/register/${checking}`, /^Register: /);
     const [report] = await Promise.all([page.context().waitForEvent('page'), page.getByRole('link', { name: 'Cash diagnostics' }).click()]);
     await report.getByRole('heading', { level: 1, name: 'Cash diagnostics — 1000 Checking Account' }).waitFor();

@@ -106,6 +106,11 @@ TEST_F(DocumentEmailApiTest, APaidInvoiceGoesOutWithBothBodiesEscapedOnlyInHtml)
     EXPECT_NE(html.find(shown), std::string::npos) << shown << "\n" << html;
   }
   EXPECT_EQ(html.find("<td style=\"padding:6px 0;border-bottom:1px solid #eee\"><b>"), std::string::npos) << html;
+  // the screen's preview is the message that goes out
+  const Json preview = client->get(path(paid, "/email?message=Thanks%20for%20March!")).json();
+  EXPECT_EQ(preview["subject"], "Invoice HL-1 from Harbor Lets");
+  EXPECT_EQ(preview["text"], part(mail, "text/plain"));
+  EXPECT_EQ(client->get(path(draft, "/email")).status, 409);
   const Json audit = last_audit();
   EXPECT_EQ(audit["summary"], "Emailed invoice HL-1 to tenant@example.com, owner@example.com");
   EXPECT_EQ(audit["entity"], "email");
