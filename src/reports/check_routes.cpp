@@ -29,9 +29,17 @@ double offset_value(const std::optional<std::string>& text) {
   return std::isfinite(rounded) ? rounded : 0;
 }
 
+// Any id that names no entry, digits or not, is the page's own 404.
+std::optional<std::int64_t> entry_id(const std::string& text) {
+  std::int64_t id = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), id);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return id;
+}
+
 Answer print_check(Request& request) {
-  const std::int64_t id = request.int_param("id");
-  auto values = get_db([&](SQLite::Database& db) { return check_values(db, id); });
+  const std::optional<std::int64_t> id = entry_id(request.param("id"));
+  auto values = id ? get_db([&](SQLite::Database& db) { return check_values(db, *id); }) : std::nullopt;
   if (!values) return Answer::text("Transaction not found", 404);
   (*values)["dx"] = offset_value(request.query_value("dx"));
   (*values)["dy"] = offset_value(request.query_value("dy"));
@@ -51,7 +59,7 @@ Answer diagnose(Request&) {
 }  // namespace
 
 void register_check_routes(Router& r) {
-  r.get("/check/<int:id>/print", "print_check", print_check);
+  r.get("/check/<id>/print",     "print_check", print_check);
   r.get("/diagnose",             "diagnose",    diagnose);
 }
 

@@ -79,10 +79,12 @@ TEST_F(CheckPagesApiTest, OffsetsAreReadAsNumbersToThreeDecimals) {
 }
 
 TEST_F(CheckPagesApiTest, MissingThingsAnswerPlainText404s) {
-  const Reply missing = check_page(check_txn + 1000);
-  EXPECT_EQ(missing.status, 404);
-  EXPECT_EQ(missing.body, "Transaction not found");
-  EXPECT_NE(missing.header("content-type").find("text/plain"), std::string::npos);
+  for (const std::string& id : {std::to_string(check_txn + 1000), std::string("12x"), std::string("-")}) {
+    const Reply missing = client->get("/check/" + id + "/print");
+    EXPECT_EQ(missing.status, 404) << id;
+    EXPECT_EQ(missing.body, "Transaction not found") << id;
+    EXPECT_NE(missing.header("content-type").find("text/plain"), std::string::npos) << id;
+  }
 
   const std::string account = "/api/accounts/" + std::to_string(codes.at("1000"));
   ASSERT_EQ(client->put(account, {{"code", "1001"}, {"name", "Checking Account"}, {"type", "asset"}}).status, 200);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <future>
 #include <string>
 #include <vector>
@@ -80,6 +82,9 @@ TEST_F(EmailApiTest, SettingsAreCheckedInOrderAndNeverShowThePassword) {
   for (const char* path : {"/api/email-settings", "/api/company/profile", "/api/audit-log?limit=5"}) {
     EXPECT_EQ(client->get(path).body.find("s3cret"), std::string::npos) << path;
   }
+  std::ifstream log(app->data_dir() / "quilby.log");
+  const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(logged.find("s3cret"), std::string::npos);
 
   // absent or empty keeps the password, "-clear-" empties it
   ASSERT_EQ(client->put("/api/email-settings", {{"smtp_host", "mail.example.com"}, {"smtp_password", ""}}).status, 200);
