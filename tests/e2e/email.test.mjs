@@ -1,7 +1,7 @@
 // E-mail in a real browser against the real server and a real SMTP server
 // on loopback (Debian's aiosmtpd): the settings screen with its test
 // message, and an invoice e-mailed from its screen with a note, as the mail
-// server receives it.
+// server receives it, and a customer's statement.
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
@@ -40,7 +40,7 @@ describe('e-mail from the application', () => {
     rmSync(folder, { recursive: true, force: true });
   });
 
-  test('the settings send a test message, and an invoice goes out with its note', async () => {
+  test('the settings send a test message, and an invoice and a statement go out', async () => {
     await createCompany(page, server, 'Quayside Homes');
     await openScreen(page, '#/settings?tab=email', 'Settings');
     const card = page.getByRole('region', { name: 'Mail server' });
@@ -90,6 +90,15 @@ describe('e-mail from the application', () => {
     assert.ok(text.startsWith('Here is April, thank you!\n\nInvoice QH-7 from Quayside Homes\n'), text);
     assert.match(text, /Balance due: 950\.00/);
     assert.match(htmlPart, /April rent &amp; parking/);
+
+    // the customer's statement, as of a date, from its own screen
+    await openScreen(page, `#/statements/${customer.id}?as_of=2026-04-30`, 'Statement — Ada Tenant');
+    await page.getByRole('button', { name: 'E-mail' }).click();
+    const statement = page.getByRole('dialog', { name: 'E-mail the statement of Ada Tenant' });
+    await statement.getByRole('region', { name: 'Preview of the message' }).getByText(/QH-7: 950\.00 \(15 days past due\)/).waitFor();
+    await statement.getByRole('button', { name: 'Send' }).click();
+    await statement.waitFor({ state: 'hidden' });
+    assert.equal(received(folder).at(-1).headers.Subject, 'Statement from Quayside Homes — 950.00 due');
     assert.deepEqual({ console: browser.problems.console, page: browser.problems.page }, { console: [], page: [] });
   });
 });
