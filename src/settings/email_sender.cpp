@@ -151,8 +151,9 @@ void deliver(const OutgoingMail& mail, int timeout_seconds) {
   curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, static_cast<long>(timeout_seconds));
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(timeout_seconds));
-  curl_easy_setopt(c, CURLOPT_USE_SSL, settings.security == "tls" ? static_cast<long>(CURLUSESSL_ALL)
-                                                                   : static_cast<long>(CURLUSESSL_NONE));
+  // only an explicit "none" talks in plain text; a stored value of no known kind still asks for STARTTLS
+  curl_easy_setopt(c, CURLOPT_USE_SSL, settings.security == "none" || implicit_tls ? static_cast<long>(CURLUSESSL_NONE)
+                                                                                  : static_cast<long>(CURLUSESSL_ALL));
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
   // The usual override of the trusted certificates, as OpenSSL itself reads it.
