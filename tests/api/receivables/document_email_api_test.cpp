@@ -17,7 +17,7 @@ class DocumentEmailApiTest : public InvoiceSuite<DocumentEmailApiTest> {
  protected:
   static void SetUpTestSuite() {
     open_books("Harbor Lets");
-    folder = make_temp_dir("quilby-mail-docs-");
+    folder = make_temp_dir("quilby-mail-docs");
     paid = finalized(body("2026-01-05", 1, 100), "HL-1", "<b>");
     ASSERT_EQ(client->post(path(paid, "/payments"), {{"paid_date", "2026-01-20"}, {"amount", 100}, {"bank_account_id", checking}}).status, 200);
     draft = create(body("2026-01-06"));
@@ -33,6 +33,12 @@ class DocumentEmailApiTest : public InvoiceSuite<DocumentEmailApiTest> {
     const std::int64_t id = create(draft_body);
     EXPECT_EQ(client->post(path(id, "/finalize")).status, 200);
     return id;
+  }
+
+  static void TearDownTestSuite() {
+    server.reset();
+    InvoiceSuite::TearDownTestSuite();
+    std::filesystem::remove_all(folder);
   }
 
   void SetUp() override {

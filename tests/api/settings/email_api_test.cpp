@@ -22,8 +22,13 @@ class EmailApiTest : public OpenCompanySuite<EmailApiTest> {
  protected:
   static void SetUpTestSuite() {
     open_company("Mail Test", "password-mail");
-    folder = make_temp_dir("quilby-smtp-");
+    folder = make_temp_dir("quilby-smtp");
     make_test_certificates(folder / "certs");
+  }
+
+  static void TearDownTestSuite() {
+    OpenCompanySuite::TearDownTestSuite();
+    std::filesystem::remove_all(folder);
   }
 
   void SetUp() override { setenv("SSL_CERT_FILE", (folder / "certs" / "ca.pem").c_str(), 1); }
