@@ -9,12 +9,15 @@
 #include "ledger/payee_routes.h"
 #include "ledger/property_routes.h"
 #include "payables/payables_routes.h"
+#include "receivables/document_email_routes.h"
 #include "receivables/receivables_routes.h"
 #include "reconcile/reconcile_routes.h"
 #include "reports/management_report_routes.h"
+#include "reports/check_routes.h"
 #include "reports/report_routes.h"
 #include "reports/review_routes.h"
 #include "rental/rental_routes.h"
+#include "settings/email_routes.h"
 #include "settings/profile_routes.h"
 #include "settings/settings_hooks.h"
 #include "shell/heartbeat_routes.h"
@@ -31,6 +34,7 @@ void register_all_routes(Router& router) {
   register_vault_routes(router);
   register_backup_routes(router);
   register_settings_routes(router);
+  register_email_routes(router);
   register_account_routes(router);
   register_journal_routes(router);
   register_payee_routes(router);
@@ -41,12 +45,14 @@ void register_all_routes(Router& router) {
   register_export_routes(router);
   register_statement_routes(router);
   register_receivables_routes(router);
+  register_document_email_routes(router);
   register_payables_routes(router);
   register_reconcile_routes(router);
   register_rental_routes(router);
   register_report_routes(router);
   register_management_report_routes(router);
   register_review_routes(router);
+  register_check_routes(router);
 }
 
 void install_all_hooks() {

@@ -18,10 +18,11 @@ namespace quilby {
 namespace {
 
 // These take the lock themselves; "import_parse" and "upload_attachment"
-// through begin_writing_part.
-const std::set<std::string> SELF_LOCKING = {"unlock",       "create_db",    "lock",
-                                             "closing",      "shutdown_app", "import_parse",
-                                             "upload_attachment"};
+// through begin_writing_part, and the e-mail routes so too, after the mail
+// server has been talked to.
+const std::set<std::string> SELF_LOCKING = {"unlock",       "create_db",     "lock",          "closing",
+                                             "shutdown_app", "import_parse",  "upload_attachment",
+                                             "email_test",   "email_invoice", "email_statement"};
 const std::set<std::string> LOOPBACK_HOSTS = {"127.0.0.1", "localhost", "::1"};
 
 bool is_write_method(const std::string& method) {

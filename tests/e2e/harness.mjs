@@ -193,6 +193,19 @@ export async function evaluate(page, fn, arg) {
   }
 }
 
+// Calls the JSON API from the page, with its session; a refusal throws with
+// the server's answer.
+export async function callApi(page, method, path, body) {
+  return evaluate(page, async ([m, p, b]) => {
+    const init = { method: m, headers: { 'Content-Type': 'application/json' } };
+    if (b !== undefined) init.body = JSON.stringify(b);
+    const res = await fetch(p, init);
+    const answer = await res.json();
+    if (!res.ok) throw new Error(`${m} ${p}: ${JSON.stringify(answer)}`);
+    return answer;
+  }, [method, path, body]);
+}
+
 // Waits until the page is at `url` and has told the server it is there. The
 // closing notice of the page left behind may reach the server after the first
 // ping of the new one, when a slow key derivation sits between them; one more

@@ -53,6 +53,7 @@ function draftFromLine(line, accountId, columns) {
   return {
     id: line.transaction_id, date: line.date, reference: line.reference, description: line.description,
     memo: line.memo, otherMemo: simple ? others[0].memo : undefined, notes: line.notes, property_tag: line.property_tag,
+    payment: line.credit > 0,
     account_id: simple ? others[0].account_id : null,
     first: amount(columns[0].side), second: amount(columns[1].side),
     split: simple ? null : linesFromEntry({ lines: line.entry_lines }),
@@ -242,7 +243,8 @@ export function AccountRegister({ params }) {
   return html`
     <${ScreenHeader} title=${title} actions=${account && html`
       <a class="btn" href=${href('/reports', { view: 'account-detail', account: accountId, start: '' })}>Account detail</a>
-      <a class="btn" href=${href('/journal', { account: accountId })}>Search the entries</a>`} />
+      <a class="btn" href=${href('/journal', { account: accountId })}>Search the entries</a>
+      ${account.code === '1000' && html`<a class="btn" href="/diagnose" target="_blank" rel="noopener">Cash diagnostics</a>`}`} />
     <section class="card register-card" aria-label="Register">
       ${!detail && !error && html`<${Progress} label="Opening the register…" />`}
       ${error && html`<p class="error" role="alert">${error}</p>`}
@@ -395,6 +397,8 @@ function RowForm({ accountId, accounts, columns, draft, onChange, onSaved, onCan
   const actions = html`
     ${!draft.split && html`<button type="button" class="btn btn-small" onClick=${split}>Split</button>`}
     ${draft.id && html`<button type="button" class="btn btn-small btn-danger-quiet" onClick=${remove}>Delete entry</button>`}
+    ${draft.id && draft.payment && account && account.is_bank && html`
+      <a class="btn btn-small" href=${`/check/${draft.id}/print`} target="_blank" rel="noopener">Print check</a>`}
     ${problem && html`<span class="hint save-blocker" id=${problemId}>${problem}</span>`}`;
   return html`
     <div class="register-form" onKeyDown=${keyDown} aria-label=${label} role="group">

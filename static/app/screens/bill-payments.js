@@ -52,7 +52,8 @@ export function VoidBill({ bill, onChanged }) {
 
 export function BillPayments({ bill, onChanged }) {
   const remittance = (p) => html`
-    <a class="btn btn-small" href=${`/bills/${bill.id}/remittance/${p.id}`} target="_blank" rel="noopener">Print remittance</a>`;
+    <a class="btn btn-small" href=${`/bills/${bill.id}/remittance/${p.id}`} target="_blank" rel="noopener">Print remittance</a>
+    ${p.txn_id && html`<a class="btn btn-small" href=${`/check/${p.txn_id}/print`} target="_blank" rel="noopener">Print check</a>`}`;
   return html`<${PaymentsTable} payments=${bill.payments} path=${`/api/bills/${bill.id}`} onChanged=${onChanged}
                                 actions=${remittance} removedNote="The bill owes that much again." />`;
 }

@@ -11,6 +11,7 @@ import { Progress } from '../components/progress.js';
 import { ScreenHeader } from '../components/screen-header.js';
 import { isIso, useReport } from '../components/report-data.js';
 import { BucketChart } from './ar-aging.js';
+import { EmailButton } from '../components/email-dialog.js';
 
 export function CustomerStatement({ params, query = {} }) {
   const format = useStore(dateFormat);
@@ -24,6 +25,8 @@ export function CustomerStatement({ params, query = {} }) {
   const print = () => window.open(`/statements/${params.id}/print?as_of=${encodeURIComponent(asOf)}`, '_blank');
   const actions = html`
     <button type="button" class="btn" onClick=${print} disabled=${!ready || !data}>Print</button>
+    <${EmailButton} path=${`/api/statements/${params.id}/email`} extra=${{ as_of: asOf }} disabled=${!ready || !data}
+                    title=${data ? `E-mail the statement of ${data.customer_name}` : 'E-mail the statement'} />
     <a class="btn" href=${href('/ar-aging', { as_of: asOf })}>Receivables aging</a>`;
   return html`
     <${ScreenHeader} title=${data ? `Statement — ${data.customer_name}` : 'Statement'} actions=${actions} />

@@ -14,6 +14,7 @@ import { Progress } from '../components/progress.js';
 import { ScreenHeader } from '../components/screen-header.js';
 import { InvoiceEditor } from './invoice-editor.js';
 import { InvoicePayments, RecordPayment, VoidInvoice } from './invoice-payments.js';
+import { EmailButton } from '../components/email-dialog.js';
 
 function DeleteDraft({ invoice }) {
   const [open, setOpen] = useState(false);
@@ -95,6 +96,7 @@ export function Invoice({ params }) {
     <${VoidInvoice} invoice=${invoice} onChanged=${reload} />
     ${invoice.status === 'draft' && html`<${DeleteDraft} invoice=${invoice} />`}
     <button type="button" class="btn" onClick=${() => window.open(`/invoices/${invoice.id}/print`, '_blank')}>Print</button>
+    ${!['draft', 'void'].includes(invoice.status) && html`<${EmailButton} path=${`/api/invoices/${invoice.id}/email`} title=${`E-mail invoice ${invoice.invoice_number || `#${invoice.id}`}`} />`}
     <a class="btn" href=${href('/invoices')}>All invoices</a>`;
   return html`
     <${ScreenHeader} title=${title} actions=${actions} />

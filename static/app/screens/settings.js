@@ -14,11 +14,13 @@ import { ScreenHeader } from '../components/screen-header.js';
 import { Tabs } from '../components/tabs.js';
 import { SettingsBooks } from './settings-books.js';
 import { SettingsSecurity } from './settings-security.js';
+import { SettingsEmail } from './settings-email.js';
 
 const TABS = [
   { key: 'company', label: 'Company' },
   { key: 'books', label: 'Books' },
   { key: 'security', label: 'Password and backups' },
+  { key: 'email', label: 'Email' },
 ];
 
 export function Settings({ query = {} }) {
@@ -28,7 +30,8 @@ export function Settings({ query = {} }) {
     <${Tabs} path="/settings" items=${TABS} current=${tab.key} label="Settings" />
     ${tab.key === 'company' && html`<${SettingsCompany} />`}
     ${tab.key === 'books' && html`<${SettingsBooks} />`}
-    ${tab.key === 'security' && html`<${SettingsSecurity} />`}`;
+    ${tab.key === 'security' && html`<${SettingsSecurity} />`}
+    ${tab.key === 'email' && html`<${SettingsEmail} />`}`;
 }
 
 const PROFILE_FIELDS = [
