@@ -5,11 +5,11 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/json.h"
+#include "base/refusal.h"
 #include "books/audit.h"
 #include "books/dates.h"
 #include "ledger/entry_snapshot.h"
-#include "shell/json.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

@@ -2,12 +2,12 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/columns.h"
+#include "base/refusal.h"
 #include "books/audit.h"
 #include "ledger/entry_snapshot.h"
 #include "ledger/transaction_locks.h"
-#include "ledger/value_text.h"
 #include "settings/segment_rule.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

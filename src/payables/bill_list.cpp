@@ -2,12 +2,12 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/columns.h"
+#include "base/refusal.h"
 #include "books/dates.h"
 #include "books/money.h"
-#include "ledger/document_status.h"
-#include "ledger/value_text.h"
+#include "documents/document_status.h"
 #include "payables/bill_records.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

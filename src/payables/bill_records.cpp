@@ -2,9 +2,9 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "ledger/document_parties.h"
-#include "ledger/value_text.h"
-#include "shell/refusal.h"
+#include "base/columns.h"
+#include "base/refusal.h"
+#include "documents/document_parties.h"
 
 namespace quilby {
 

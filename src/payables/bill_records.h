@@ -11,9 +11,9 @@
 #include <SQLiteCpp/Database.h>
 
 #include "books/money.h"
-#include "ledger/control_accounts.h"
-#include "ledger/document_lines.h"
-#include "ledger/document_payments.h"
+#include "documents/control_accounts.h"
+#include "documents/document_lines.h"
+#include "documents/document_payments.h"
 
 namespace quilby {
 

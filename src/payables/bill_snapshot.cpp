@@ -1,7 +1,7 @@
 #include "payables/bill_snapshot.h"
 
-#include "ledger/document_snapshot.h"
-#include "ledger/document_status.h"
+#include "documents/document_snapshot.h"
+#include "documents/document_status.h"
 #include "payables/bill_records.h"
 
 namespace quilby {

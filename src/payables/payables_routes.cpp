@@ -1,6 +1,6 @@
 #include "payables/payables_routes.h"
 
-#include "ledger/document_parties.h"
+#include "documents/document_parties.h"
 #include "ledger/json_body.h"
 #include "payables/bill_list.h"
 #include "payables/bills.h"

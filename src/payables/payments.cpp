@@ -2,16 +2,17 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/json_fields.h"
+#include "base/refusal.h"
+#include "base/text.h"
 #include "books/audit.h"
 #include "books/dates.h"
-#include "ledger/body_fields.h"
-#include "ledger/control_accounts.h"
-#include "ledger/document_header.h"
-#include "ledger/document_payments.h"
-#include "ledger/document_posting.h"
+#include "documents/control_accounts.h"
+#include "documents/document_header.h"
+#include "documents/document_payments.h"
+#include "documents/document_posting.h"
 #include "payables/bill_records.h"
 #include "payables/bill_snapshot.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

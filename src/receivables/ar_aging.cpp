@@ -6,8 +6,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "ledger/printed_money.h"
-#include "ledger/value_text.h"
+#include "base/columns.h"
+#include "documents/printed_money.h"
 #include "settings/display_dates.h"
 
 namespace quilby {

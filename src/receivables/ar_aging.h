@@ -10,8 +10,8 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "ledger/aging_buckets.h"
-#include "shell/json.h"
+#include "base/json.h"
+#include "documents/aging_buckets.h"
 
 namespace quilby {
 

@@ -2,9 +2,9 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/columns.h"
+#include "documents/printed_money.h"
 #include "ledger/payee_address.h"
-#include "ledger/printed_money.h"
-#include "ledger/value_text.h"
 #include "settings/display_dates.h"
 #include "settings/letterhead.h"
 

@@ -2,8 +2,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/columns.h"
 #include "books/money.h"
-#include "ledger/value_text.h"
 #include "payables/bill_link.h"
 #include "shell/log.h"
 

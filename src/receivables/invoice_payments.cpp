@@ -2,14 +2,14 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/refusal.h"
 #include "books/audit.h"
-#include "ledger/control_accounts.h"
-#include "ledger/document_header.h"
-#include "ledger/document_payments.h"
-#include "ledger/document_posting.h"
+#include "documents/control_accounts.h"
+#include "documents/document_header.h"
+#include "documents/document_payments.h"
+#include "documents/document_posting.h"
 #include "receivables/invoice_records.h"
 #include "receivables/invoice_snapshot.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

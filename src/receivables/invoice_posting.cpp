@@ -2,15 +2,15 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/refusal.h"
 #include "books/audit.h"
-#include "ledger/control_accounts.h"
-#include "ledger/document_lines.h"
-#include "ledger/document_posting.h"
-#include "ledger/document_status.h"
+#include "documents/control_accounts.h"
+#include "documents/document_lines.h"
+#include "documents/document_posting.h"
+#include "documents/document_status.h"
 #include "receivables/invoice_records.h"
 #include "receivables/invoice_snapshot.h"
 #include "settings/segment_rule.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

@@ -1,9 +1,9 @@
 #include "receivables/invoice_records.h"
 
-#include "ledger/document_parties.h"
-#include "ledger/document_status.h"
-#include "ledger/value_text.h"
-#include "shell/refusal.h"
+#include "base/columns.h"
+#include "base/refusal.h"
+#include "documents/document_parties.h"
+#include "documents/document_status.h"
 
 namespace quilby {
 

@@ -12,9 +12,9 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include "base/json.h"
 #include "books/money.h"
-#include "ledger/document_payments.h"
-#include "shell/json.h"
+#include "documents/document_payments.h"
 
 namespace quilby {
 

@@ -2,12 +2,12 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/refusal.h"
 #include "books/audit.h"
 #include "ledger/posting.h"
 #include "receivables/invoice_records.h"
 #include "receivables/invoice_snapshot.h"
 #include "settings/segment_rule.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

@@ -2,13 +2,13 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "ledger/as_of_query.h"
+#include "base/refusal.h"
+#include "documents/as_of_query.h"
 #include "receivables/ar_aging.h"
 #include "receivables/customer_statement.h"
 #include "receivables/invoice_print.h"
 #include "settings/display_dates.h"
 #include "shell/pages.h"
-#include "shell/refusal.h"
 #include "vault/get_db.h"
 
 namespace quilby::detail {

@@ -2,11 +2,12 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include "base/columns.h"
+#include "base/text.h"
 #include "books/dates.h"
-#include "ledger/document_parties.h"
+#include "documents/document_header.h"
+#include "documents/document_parties.h"
 #include "ledger/json_body.h"
-#include "ledger/document_header.h"
-#include "ledger/value_text.h"
 #include "receivables/invoice_link.h"
 #include "receivables/invoice_payments.h"
 #include "receivables/invoice_posting.h"

@@ -4,12 +4,12 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/refusal.h"
 #include "books/audit.h"
 #include "books/dates.h"
 #include "ledger/posting.h"
 #include "ledger/transaction_locks.h"
 #include "settings/segment_rule.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

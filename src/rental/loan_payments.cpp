@@ -2,12 +2,12 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/refusal.h"
 #include "books/audit.h"
 #include "ledger/transaction_body.h"
 #include "ledger/transaction_locks.h"
 #include "rental/loan_accounts.h"
 #include "rental/loans.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

@@ -2,13 +2,13 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/columns.h"
+#include "base/refusal.h"
 #include "books/audit.h"
 #include "ledger/transaction_locks.h"
-#include "ledger/value_text.h"
 #include "rental/loan_accounts.h"
 #include "rental/loan_arithmetic.h"
 #include "settings/segment_rule.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 
