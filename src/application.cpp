@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "documents/entry_owner.h"
 #include "io/export_routes.h"
 #include "io/import_routes.h"
 #include "io/suggest_routes.h"
@@ -48,6 +49,7 @@ void install_all_hooks() {
   install_backup_hooks();
   install_settings_hooks();
   install_journal_hooks();
+  install_document_hooks();
 }
 
 }  // namespace quilby

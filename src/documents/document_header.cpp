@@ -125,4 +125,12 @@ std::int64_t read_line_account(const Json& line, std::size_t n, const DocumentWo
   return *id;
 }
 
+std::string void_date(const Json& body) {
+  auto date = body.find("date");
+  if (date != body.end() && date->is_string()) {
+    if (auto canonical = document_date(trimmed(date->get_ref<const std::string&>()))) return *canonical;
+  }
+  return today_iso();
+}
+
 }  // namespace quilby

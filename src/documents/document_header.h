@@ -55,6 +55,9 @@ std::optional<std::string> document_date(const std::string& text);
 // A trimmed text field; absent or null reads as '', another type is refused.
 std::string document_text(const Json& body, std::string_view key);
 
+// The date of a void: the body's `date` when it is a valid date, else today.
+std::string void_date(const Json& body);
+
 // Terms beginning with "net" that contain digits add that many days (all the
 // digits read as one number); anything else gives the document date.
 std::string terms_due_date(std::string_view terms, const std::string& date);

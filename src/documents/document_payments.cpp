@@ -104,11 +104,7 @@ void remove_payment(SQLite::Database& db, const PaymentTable& table, const Docum
   SQLite::Statement remove(db, std::string("DELETE FROM ") + table.table + " WHERE id = ?");
   remove.bind(1, payment.id);
   remove.exec();
-  if (payment.txn_id) {
-    SQLite::Statement entry(db, "DELETE FROM transactions WHERE id = ?");  // its lines go with it
-    entry.bind(1, *payment.txn_id);
-    entry.exec();
-  }
+  if (payment.txn_id) remove_entry(db, *payment.txn_id);
 }
 
 }  // namespace quilby

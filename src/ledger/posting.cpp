@@ -124,6 +124,14 @@ void write_entry_lines(SQLite::Database& db, std::int64_t transaction_id, const 
 
 std::int64_t post_entry(SQLite::Database& db, const Posting& posting) { return EntryPoster(db).post(posting); }
 
+void remove_entry(SQLite::Database& db, std::int64_t transaction_id) {
+  for (const char* sql : {"DELETE FROM transaction_lines WHERE transaction_id = ?", "DELETE FROM transactions WHERE id = ?"}) {
+    SQLite::Statement remove(db, sql);
+    remove.bind(1, transaction_id);
+    remove.exec();
+  }
+}
+
 EntryPoster::EntryPoster(SQLite::Database& db)
     : db_(db),
       active_(db, ACTIVE_ACCOUNT_SQL),

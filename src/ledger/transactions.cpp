@@ -6,6 +6,7 @@
 #include "base/refusal.h"
 #include "books/audit.h"
 #include "ledger/entry_snapshot.h"
+#include "ledger/posting.h"
 #include "ledger/transaction_locks.h"
 #include "settings/segment_rule.h"
 
@@ -34,7 +35,7 @@ std::string existing_description(SQLite::Database& db, std::int64_t id) {
 void check_unlocked(SQLite::Database& db, std::int64_t id, const char* verb, const std::string& reconciled,
                     const std::string& code) {
   if (is_reconciled(db, id)) throw conflict(reconciled, code);
-  if (auto error = invoice_lock_error(db, id, verb)) throw conflict(*error);
+  if (auto owner = entry_owner(db, id, verb)) throw conflict(owner->refusal);
 }
 
 // The new lines, each taking the bank-posted flag of the first unused old
@@ -122,9 +123,7 @@ void delete_transaction(SQLite::Database& db, std::int64_t id) {
                  "it.",
                  "");
   const Json before = txn_snapshot(db, id);
-  SQLite::Statement remove(db, "DELETE FROM transactions WHERE id = ?");
-  remove.bind(1, id);
-  remove.exec();
+  remove_entry(db, id);
   audit(db, "delete", "transaction", id, description, Json{{"before", before}});
 }
 
@@ -141,10 +140,10 @@ SegmentChange change_segment(SQLite::Database& db, std::int64_t id, const std::s
 
   SegmentChange change{tag, std::nullopt};
   std::string summary = "Segment changed from " + tag_text(*old_tag) + " to " + tag_text(tag);
-  if (auto owner = owning_document(db, id)) {
-    // The table name comes from the fixed list of owning documents.
+  if (auto owner = entry_owner(db, id, "change"); owner && !owner->segment_table.empty()) {
+    // The table name comes from the fixed list of owning records.
     SQLite::Statement document(
-        db, "UPDATE " + owner->table + " SET property_tag = ?, updated_at = datetime('now') WHERE id = ?");
+        db, "UPDATE " + owner->segment_table + " SET property_tag = ?, updated_at = datetime('now') WHERE id = ?");
     document.bind(1, tag);
     document.bind(2, owner->id);
     document.exec();

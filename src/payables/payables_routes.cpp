@@ -1,3 +1,4 @@
+#include "documents/document_header.h"
 #include "payables/payables_routes.h"
 
 #include "documents/document_parties.h"
@@ -73,8 +74,8 @@ Answer delete_bill_payment_answer(Request& request) {
 
 Answer void_bill_answer(Request& request) {
   const std::int64_t id = request.int_param("id");
-  const Json body = request.json();
-  const std::int64_t txn_id = get_db([&](SQLite::Database& db) { return void_bill(db, id, body); });
+  const std::string date = void_date(request.json());
+  const std::int64_t txn_id = get_db([&](SQLite::Database& db) { return void_bill(db, id, date); });
   return Answer::success({{"txn_id", txn_id}});
 }
 

@@ -7,6 +7,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "base/columns.h"
+#include "documents/document_balance.h"
 #include "documents/printed_money.h"
 #include "settings/display_dates.h"
 
@@ -32,9 +33,9 @@ Json customer_row(const CustomerAging& customer) {
 
 ArAging compute_ar_aging(SQLite::Database& db, const std::string& as_of) {
   SQLite::Statement query(db,
-                          "SELECT i.customer_id, p.name, i.due_date, i.total_cents - i.amount_paid_cents "
-                          "FROM invoices i LEFT JOIN payees p ON p.id = i.customer_id "
-                          "WHERE i.status = 'open' AND i.total_cents - i.amount_paid_cents > 0 ORDER BY i.id");
+                          "SELECT i.customer_id, p.name, i.due_date, " + balance_sql(INVOICE_KIND, "i") +
+                              " FROM invoices i LEFT JOIN payees p ON p.id = i.customer_id "
+                              "WHERE i.status = 'open' AND " + balance_sql(INVOICE_KIND, "i") + " > 0 ORDER BY i.id");
   ArAging aging{as_of, {}, {}};
   std::map<std::optional<std::int64_t>, std::size_t> index_of;
   while (query.executeStep()) {

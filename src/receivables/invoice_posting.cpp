@@ -16,7 +16,6 @@ namespace quilby {
 
 namespace {
 
-constexpr LineTable INVOICE_LINES{"invoice_lines", "invoice_id", "income_account_id", true};
 
 // One line per income account; `income_debits` says on which side they go.
 std::vector<PostingLine> income_lines(SQLite::Database& db, std::int64_t id, bool income_debits) {

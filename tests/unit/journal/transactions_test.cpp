@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "documents/entry_owner.h"
 #include "journal_fixture.h"
 #include "ledger/entry_snapshot.h"
 #include "ledger/transaction_locks.h"
@@ -141,6 +142,7 @@ TEST_F(TransactionsTest, ReconciledEntryRefusesEditAndDeleteButNotItsSegment) {
 class DocumentLockTest : public TransactionsTest {
  protected:
   DocumentLockTest() {
+    install_document_hooks();
     for (int i = 0; i < 6; ++i) entries.push_back(post("2024-01-0" + std::to_string(i + 1), checking, rent, 100));
     db.exec("INSERT INTO invoices (invoice_number, invoice_date, due_date, status, txn_id, void_txn_id) VALUES "
             "('1001', '2024-01-01', '2024-01-31', 'void', " + id(0) + ", " + id(1) + ")");
@@ -189,7 +191,7 @@ TEST_F(DocumentLockTest, OwnedAndPaymentEntriesRefuseHandEdits) {
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM transactions"), 6);
   const std::int64_t ordinary = post("2024-01-09", checking, rent, 100);
-  EXPECT_FALSE(invoice_lock_error(db, ordinary, "change"));
+  EXPECT_FALSE(entry_owner(db, ordinary, "change"));
 }
 
 TEST_F(DocumentLockTest, SegmentMovesTheOwningDocumentButNotThePayersDocument) {
