@@ -12,6 +12,7 @@
 #include "receivables/receivables_routes.h"
 #include "reconcile/reconcile_routes.h"
 #include "reports/report_routes.h"
+#include "rental/record_entries.h"
 #include "rental/rental_routes.h"
 #include "settings/profile_routes.h"
 #include "settings/settings_hooks.h"
@@ -50,6 +51,7 @@ void install_all_hooks() {
   install_settings_hooks();
   install_journal_hooks();
   install_document_hooks();
+  install_rental_hooks();
 }
 
 }  // namespace quilby
