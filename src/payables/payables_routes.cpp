@@ -1,6 +1,8 @@
 #include "documents/document_header.h"
 #include "payables/payables_routes.h"
 
+#include "payables/payables_report_routes.h"
+
 #include "documents/document_parties.h"
 #include "ledger/json_body.h"
 #include "payables/bill_list.h"
@@ -90,6 +92,7 @@ Answer print_remittance(Request& request) {
 }  // namespace
 
 void register_payables_routes(Router& r) {
+  register_payables_report_routes(r);
   r.get("/api/vendors",                           "get_vendors",         get_vendors);
   r.get("/api/bills",                             "list_bills",          list_bills_answer);
   r.get("/api/bills/summary",                     "bills_summary",       bills_summary_answer);
