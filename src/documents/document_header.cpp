@@ -125,12 +125,14 @@ std::int64_t read_line_account(const Json& line, std::size_t n, const DocumentWo
   return *id;
 }
 
+// An unreadable date is refused rather than taken for today: a void dated
+// today can move income into another tax year.
 std::string void_date(const Json& body) {
   auto date = body.find("date");
-  if (date != body.end() && date->is_string()) {
-    if (auto canonical = document_date(trimmed(date->get_ref<const std::string&>()))) return *canonical;
-  }
-  return today_iso();
+  if (date == body.end() || date->is_null()) return today_iso();
+  if (date->is_string() && trimmed(date->get_ref<const std::string&>()).empty()) return today_iso();
+  if (!date->is_string()) throw bad_request("Invalid void date " + shown_value(*date) + " — expected YYYY-MM-DD.");
+  return date_field(*date, "Invalid void date ");
 }
 
 }  // namespace quilby

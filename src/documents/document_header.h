@@ -55,7 +55,8 @@ std::optional<std::string> document_date(const std::string& text);
 // A trimmed text field; absent or null reads as '', another type is refused.
 std::string document_text(const Json& body, std::string_view key);
 
-// The date of a void: the body's `date` when it is a valid date, else today.
+// The date of a void: the body's `date`, today when it is absent or empty;
+// an unreadable one is refused (400).
 std::string void_date(const Json& body);
 
 // Terms beginning with "net" that contain digits add that many days (all the
