@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <SQLiteCpp/Statement.h>
 
@@ -53,17 +54,37 @@ std::optional<Found> find_owner(SQLite::Database& db, std::int64_t txn_id) {
   return std::nullopt;
 }
 
+// The posting, the reversing entry and every payment of one document.
+std::vector<std::int64_t> document_entries(SQLite::Database& db, const DocumentKind& kind, std::int64_t id) {
+  std::vector<std::int64_t> entries;
+  SQLite::Statement own(db, std::string("SELECT txn_id, void_txn_id FROM ") + kind.table + " WHERE id = ?");
+  own.bind(1, id);
+  while (own.executeStep()) {
+    for (int column : {0, 1}) {
+      if (!own.getColumn(column).isNull()) entries.push_back(own.getColumn(column).getInt64());
+    }
+  }
+  if (kind.payments) {
+    SQLite::Statement paid(db, std::string("SELECT txn_id FROM ") + kind.payments->table + " WHERE " +
+                                   kind.payments->owner_column + " = ? AND txn_id IS NOT NULL ORDER BY id");
+    paid.bind(1, id);
+    while (paid.executeStep()) entries.push_back(paid.getColumn(0).getInt64());
+  }
+  return entries;
+}
+
+// Whichever of a document's entries is moved to another Segment, the
+// document and all its entries move with it, so no property keeps half of it.
 std::optional<EntryOwner> document_owner(SQLite::Database& db, std::int64_t txn_id, std::string_view verb) {
   const auto found = find_owner(db, txn_id);
   if (!found) return std::nullopt;
   const DocumentKind& kind = *found->kind;
   const std::string number = found->number.empty() ? kind.empty_number : found->number;
-  if (found->payment) {
-    return EntryOwner{filled(filled(filled(PAYMENT_MESSAGE, "{label}", kind.label), "{number}", number), "{verb}", verb),
-                      "", "", found->id};
-  }
-  return EntryOwner{filled(filled(kind.posted_message, "{number}", number), "{verb}", verb),
-                    std::string(kind.label) + " " + number, kind.table, found->id};
+  const std::string refusal =
+      found->payment ? filled(filled(filled(PAYMENT_MESSAGE, "{label}", kind.label), "{number}", number), "{verb}", verb)
+                     : filled(filled(kind.posted_message, "{number}", number), "{verb}", verb);
+  return EntryOwner{refusal, std::string(kind.label) + " " + number, kind.table, found->id,
+                    document_entries(db, kind, found->id)};
 }
 
 }  // namespace

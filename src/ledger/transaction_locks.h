@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include <SQLiteCpp/Database.h>
@@ -20,6 +21,9 @@ struct EntryOwner {
   std::string label{};          // "invoice 1001"; '' when a Segment change stays on the entry
   std::string segment_table{};  // the owner's table, whose property_tag follows the entry's; '' for none
   std::int64_t id = 0;          // the owner's row in segment_table
+  // Every entry of the owner (posting, reversing, payments), this one among
+  // them; a Segment change moves them all. Empty: this entry alone.
+  std::vector<std::int64_t> entries{};
 };
 
 // `verb` is "change" or "remove"; nothing when the lookup's records do not own the entry.

@@ -133,14 +133,19 @@ SegmentChange change_segment(SQLite::Database& db, std::int64_t id, const std::s
   check_segment(db, tag);
   const Json before = txn_snapshot(db, id);
 
+  const std::optional<EntryOwner> owner = entry_owner(db, id, "change");
+  std::vector<std::int64_t> moved = owner && !owner->entries.empty() ? owner->entries : std::vector<std::int64_t>{id};
   SQLite::Statement update(db, "UPDATE transactions SET property_tag = ? WHERE id = ?");
-  update.bind(1, tag);
-  update.bind(2, id);
-  update.exec();
+  for (const std::int64_t entry : moved) {
+    update.bind(1, tag);
+    update.bind(2, entry);
+    update.exec();
+    update.reset();
+  }
 
   SegmentChange change{tag, std::nullopt};
   std::string summary = "Segment changed from " + tag_text(*old_tag) + " to " + tag_text(tag);
-  if (auto owner = entry_owner(db, id, "change"); owner && !owner->segment_table.empty()) {
+  if (owner && !owner->segment_table.empty()) {
     // The table name comes from the fixed list of owning records.
     SQLite::Statement document(
         db, "UPDATE " + owner->segment_table + " SET property_tag = ?, updated_at = datetime('now') WHERE id = ?");
@@ -148,9 +153,12 @@ SegmentChange change_segment(SQLite::Database& db, std::int64_t id, const std::s
     document.bind(2, owner->id);
     document.exec();
     summary += ", and on " + owner->label;
+    if (moved.size() > 1) summary += " and its " + std::to_string(moved.size()) + " entries";
     change.document = owner->label;
   }
-  audit(db, "update", "transaction", id, summary, Json{{"before", before}, {"after", txn_snapshot(db, id)}});
+  Json detail{{"before", before}, {"after", txn_snapshot(db, id)}};
+  if (moved.size() > 1) detail["entries"] = moved;
+  audit(db, "update", "transaction", id, summary, detail);
   return change;
 }
 

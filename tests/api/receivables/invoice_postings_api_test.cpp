@@ -333,7 +333,7 @@ TEST_F(InvoicePostingsTest, TheLinkOfABillEntryIsTheBills) {
   EXPECT_EQ(link["bill_number"], "PW-9") << link.dump();
 }
 
-TEST_F(InvoicePostingsTest, ASegmentChangedOnThePostingMovesTheInvoiceToo) {
+TEST_F(InvoicePostingsTest, ASegmentChangedOnAnyEntryMovesTheInvoiceAndAllItsEntries) {
   const std::int64_t id = finalized(body("2026-08-01", 1, 80));
   ASSERT_EQ(pay(id, 30, "2026-08-02").status, 200);
   const Json stored = invoice(id);
@@ -345,8 +345,13 @@ TEST_F(InvoicePostingsTest, ASegmentChangedOnThePostingMovesTheInvoiceToo) {
 
   reply = client->patch("/api/transactions/" + stored["payments"][0]["txn_id"].dump() + "/segment",
                         {{"property_tag", "Oak"}});
-  EXPECT_EQ(reply.json(), Json({{"success", true}, {"property_tag", "Oak"}, {"document", nullptr}}));
-  EXPECT_EQ(invoice(id)["property_tag"], "Elm") << "a payment entry changes alone";
+  EXPECT_EQ(reply.json(), Json({{"success", true}, {"property_tag", "Oak"}, {"document", "invoice " + number}}));
+  EXPECT_EQ(invoice(id)["property_tag"], "Oak") << "a payment entry moves its invoice and every entry of it";
+  for (const Json& row : client->get("/api/transactions?limit=1000").json()) {
+    if (row["id"] == stored["txn_id"] || row["id"] == stored["payments"][0]["txn_id"]) {
+      EXPECT_EQ(row["property_tag"], "Oak") << row.dump();
+    }
+  }
 }
 
 TEST_F(InvoicePostingsTest, ClosedPeriodRefusesPostingsInsideIt) {
