@@ -25,4 +25,8 @@ std::string as_of_query(const Request& request) {
 
 std::string as_of_or_today(const Request& request) { return read_as_of(request).value_or(today_iso()); }
 
+AgingView aging_view(const Request& request) {
+  return request.query_value("view") == "as-it-stood" ? AgingView::as_it_stood : AgingView::open_today;
+}
+
 }  // namespace quilby

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "documents/party_aging.h"
 #include "shell/http.h"
 
 namespace quilby {
@@ -13,5 +14,9 @@ std::string as_of_query(const Request& request);
 
 // Never refuses: an unreadable date is today.
 std::string as_of_or_today(const Request& request);
+
+// `view=as-it-stood` asks for an aging as it stood on the as-of date;
+// anything else, the documents open today.
+AgingView aging_view(const Request& request);
 
 }  // namespace quilby

@@ -14,12 +14,39 @@
 
 namespace quilby {
 
-Aging compute_aging(SQLite::Database& db, const AgingSource& source, const std::string& as_of) {
-  const std::string balance = balance_sql(*source.kind, "d");
-  SQLite::Statement query(db, std::string("SELECT d.") + source.party_column + ", p.name, d.due_date, " + balance +
-                                  " FROM " + source.kind->table + " d LEFT JOIN payees p ON p.id = d." +
-                                  source.party_column + " WHERE d.status = 'open' AND " + balance +
-                                  " > 0 ORDER BY d.id");
+namespace {
+
+// The balance on the as-of date (?1): the total less the rows of `table`
+// dated on or before it. Names come from the descriptors only.
+std::string dated_rows_sum(const char* table, const char* owner_column, const char* date_column) {
+  return std::string(" - COALESCE((SELECT SUM(r.amount_cents) FROM ") + table + " r WHERE r." + owner_column +
+         " = d.id AND r." + date_column + " <= ?1), 0)";
+}
+
+std::string aging_query(const AgingSource& source, AgingView view) {
+  const DocumentKind& kind = *source.kind;
+  const std::string head = std::string("SELECT d.") + source.party_column + ", p.name, d.due_date, ";
+  const std::string from = std::string(" FROM ") + kind.table + " d LEFT JOIN payees p ON p.id = d." +
+                           source.party_column;
+  if (view == AgingView::open_today) {
+    const std::string balance = balance_sql(kind, "d");
+    return head + balance + from + " WHERE d.status = 'open' AND " + balance + " > 0 ORDER BY d.id";
+  }
+  std::string balance = "d.total_cents";
+  if (kind.payments) balance += dated_rows_sum(kind.payments->table, kind.payments->owner_column, "paid_date");
+  if (kind.credits && source.credit_date_column) {
+    balance += dated_rows_sum(kind.credits->table, kind.credits->owner_column, source.credit_date_column);
+  }
+  return "SELECT * FROM (" + head + balance + " AS owed" + from +
+         " JOIN transactions t ON t.id = d.txn_id LEFT JOIN transactions v ON v.id = d.void_txn_id"
+         " WHERE t.date <= ?1 AND (d.void_txn_id IS NULL OR v.date > ?1) ORDER BY d.id) WHERE owed > 0";
+}
+
+}  // namespace
+
+Aging compute_aging(SQLite::Database& db, const AgingSource& source, const std::string& as_of, AgingView view) {
+  SQLite::Statement query(db, aging_query(source, view));
+  if (view == AgingView::as_it_stood) query.bind(1, as_of);
   Aging aging{as_of, {}, {}};
   std::map<std::optional<std::int64_t>, std::size_t> index_of;
   while (query.executeStep()) {

@@ -20,12 +20,20 @@ namespace quilby {
 // Where a kind keeps its party, and what a document without one is listed as.
 struct AgingSource {
   const DocumentKind* kind;
-  const char* party_column;  // customer_id, vendor_id
-  const char* no_party;      // "(no customer)"
+  const char* party_column;        // customer_id, vendor_id
+  const char* no_party;            // "(no customer)"
+  const char* credit_date_column;  // of the kind's credit rows; nullptr when it has none
 };
 
-inline constexpr AgingSource RECEIVABLES_AGING{&INVOICE_KIND, "customer_id", "(no customer)"};
-inline constexpr AgingSource PAYABLES_AGING{&BILL_KIND, "vendor_id", "(no vendor)"};
+inline constexpr AgingSource RECEIVABLES_AGING{&INVOICE_KIND, "customer_id", "(no customer)", nullptr};
+inline constexpr AgingSource PAYABLES_AGING{&BILL_KIND, "vendor_id", "(no vendor)", "applied_date"};
+
+// Open today: every open document at today's balance, the as-of date only
+// moving the bucket boundaries. As it stood: the documents posted on or
+// before the as-of date and not voided by then, less what was paid and
+// credited on or before it, so that the aging ties to the control account's
+// balance that day.
+enum class AgingView { open_today, as_it_stood };
 
 struct PartyAging {
   std::optional<std::int64_t> party_id;  // none for documents without a party
@@ -39,9 +47,8 @@ struct Aging {
   AgingTotals totals;
 };
 
-// Every open document with something owed at today's balance (total less
-// paid and credited); the as-of date only sets where days past due count from.
-Aging compute_aging(SQLite::Database& db, const AgingSource& source, const std::string& as_of);
+Aging compute_aging(SQLite::Database& db, const AgingSource& source, const std::string& as_of,
+                    AgingView view = AgingView::open_today);
 
 // How one party's row reads in JSON; the report adds the rest.
 using AgingRow = std::function<Json(const PartyAging&)>;

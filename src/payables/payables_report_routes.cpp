@@ -33,13 +33,15 @@ std::optional<int> year_asked(const Request& request, int fallback) {
 
 Answer ap_aging_json_answer(Request& request) {
   const std::string as_of = as_of_query(request);
-  return Answer::json(get_db([&](SQLite::Database& db) { return ap_aging_json(compute_ap_aging(db, as_of)); }));
+  const AgingView view = aging_view(request);
+  return Answer::json(get_db([&](SQLite::Database& db) { return ap_aging_json(compute_ap_aging(db, as_of, view)); }));
 }
 
 Answer ap_aging_page(Request& request) {
   const std::string as_of = as_of_or_today(request);
+  const AgingView view = aging_view(request);
   return render_page("ap_aging.html", get_db([&](SQLite::Database& db) {
-                       return ap_aging_page_values(compute_ap_aging(db, as_of), date_format_of(db));
+                       return ap_aging_page_values(compute_ap_aging(db, as_of, view), date_format_of(db));
                      }));
 }
 

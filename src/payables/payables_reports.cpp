@@ -22,8 +22,8 @@ Json vendor_row(const PartyAging& vendor) { return {{"vendor_name", vendor.name}
 
 }  // namespace
 
-Aging compute_ap_aging(SQLite::Database& db, const std::string& as_of) {
-  return compute_aging(db, PAYABLES_AGING, as_of);
+Aging compute_ap_aging(SQLite::Database& db, const std::string& as_of, AgingView view) {
+  return compute_aging(db, PAYABLES_AGING, as_of, view);
 }
 
 Json ap_aging_json(const Aging& aging) { return aging_json(aging, "vendors", vendor_row); }

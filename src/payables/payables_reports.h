@@ -13,7 +13,7 @@
 
 namespace quilby {
 
-Aging compute_ap_aging(SQLite::Database& db, const std::string& as_of);
+Aging compute_ap_aging(SQLite::Database& db, const std::string& as_of, AgingView view = AgingView::open_today);
 
 // {as_of, buckets, labels, vendors: [{vendor_name, buckets, total}], totals, grand_total}.
 Json ap_aging_json(const Aging& aging);

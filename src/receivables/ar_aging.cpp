@@ -10,8 +10,8 @@ Json customer_row(const PartyAging& customer) {
 
 }  // namespace
 
-Aging compute_ar_aging(SQLite::Database& db, const std::string& as_of) {
-  return compute_aging(db, RECEIVABLES_AGING, as_of);
+Aging compute_ar_aging(SQLite::Database& db, const std::string& as_of, AgingView view) {
+  return compute_aging(db, RECEIVABLES_AGING, as_of, view);
 }
 
 Json ar_aging_json(const Aging& aging) { return aging_json(aging, "customers", customer_row); }

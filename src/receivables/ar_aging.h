@@ -14,7 +14,7 @@ namespace quilby {
 
 // The as-of date only sets where days past due count from: invoices dated
 // after it are included, at today's balances.
-Aging compute_ar_aging(SQLite::Database& db, const std::string& as_of);
+Aging compute_ar_aging(SQLite::Database& db, const std::string& as_of, AgingView view = AgingView::open_today);
 
 // {as_of, buckets, labels, customers: [{customer_id, customer_name, buckets, total}], totals, grand_total}.
 Json ar_aging_json(const Aging& aging);

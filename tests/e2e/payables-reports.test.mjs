@@ -66,6 +66,12 @@ describe('1099 contractors, payables aging and cash requirements', () => {
     await openScreen(page, `#/ap-aging?as_of=${YEAR}-07-01`, 'Payables aging');
     assert.deepEqual(await main().getByRole('row', { name: /Pat Painter/ }).getByRole('cell').allInnerTexts(), ['0.00', '0.00', '50.00', '0.00', '0.00', '50.00']);
 
+    await main().getByLabel('Balances', { exact: true }).selectOption({ label: 'As it stood on the date' });
+    await page.waitForFunction(() => window.location.hash.includes('view=as-it-stood'));
+    await main().locator('[data-total="grand"]', { hasText: '50.00' }).waitFor();
+    await main().getByLabel('As of').fill(`${YEAR}-05-15`);
+    await main().getByRole('row', { name: /Pat Painter/ }).getByText('450.00').first().waitFor();
+
     await openScreen(page, `#/cash-requirements?as_of=${YEAR}-07-01`, 'Cash requirements');
     const overdue = main().getByRole('region', { name: 'Overdue' });
     await overdue.getByRole('row', { name: /PP-7/ }).getByText('50.00').waitFor();

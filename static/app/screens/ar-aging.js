@@ -9,6 +9,7 @@ import { formatMoney } from '../money.js';
 import { useStore } from '../store.js';
 import { href, navigate } from '../router.js';
 import { DateField } from '../components/date-input.js';
+import { SelectField } from '../components/field.js';
 import { Progress } from '../components/progress.js';
 import { ScreenHeader } from '../components/screen-header.js';
 import { isIso, useReport } from '../components/report-data.js';
@@ -30,6 +31,13 @@ export function BucketChart({ keys, labels, amounts }) {
     </figure>`;
 }
 
+// Open today: what is owed now, aged from the date. As it stood: what was
+// owed on the date, which ties to the balance sheet of that day.
+const VIEWS = [
+  { value: 'open-today', label: 'Open today' },
+  { value: 'as-it-stood', label: 'As it stood on the date' },
+];
+
 // What differs between the two sides: the report, its rows and where a row leads.
 const SIDES = {
   receivable: {
@@ -50,18 +58,26 @@ export const ApAging = ({ query = {} }) => html`<${Aging} side=${SIDES.payable} 
 function Aging({ side, query }) {
   const format = useStore(dateFormat);
   const [asOf, setAsOf] = useState(query.as_of || todayIso());
+  const [view, setView] = useState(query.view === 'as-it-stood' ? 'as-it-stood' : 'open-today');
   const ready = isIso(asOf);
-  const { data, loading, error } = useReport(side.api, ready ? { as_of: asOf } : null);
+  const asked = view === 'as-it-stood' ? { as_of: asOf, view } : { as_of: asOf };
+  const { data, loading, error } = useReport(side.api, ready ? asked : null);
+  const keep = (next) => window.history.replaceState(null, '', href(side.path, next));
   const change = (value) => {
     setAsOf(value);
-    if (isIso(value)) window.history.replaceState(null, '', href(side.path, { as_of: value }));
+    if (isIso(value)) keep({ ...asked, as_of: value });
   };
-  const print = () => window.open(`${side.page}?as_of=${encodeURIComponent(asOf)}`, '_blank');
+  const changeView = (value) => {
+    setView(value);
+    keep(value === 'as-it-stood' ? { as_of: asOf, view: value } : { as_of: asOf });
+  };
+  const print = () => window.open(`${side.page}?${new URLSearchParams(asked)}`, '_blank');
   const rows = data ? data[side.rows] : [];
   return html`
     <${ScreenHeader} title=${side.title} actions=${html`<button type="button" class="btn" onClick=${print} disabled=${!ready}>Print</button>`} />
     <div class="toolbar">
       <${DateField} label="As of" value=${asOf} onChange=${change} error=${ready ? '' : `Enter a date such as ${format}.`} />
+      <${SelectField} label="Balances" value=${view} onChange=${changeView} options=${VIEWS} />
     </div>
     ${loading && ready && html`<${Progress} label=${side.progress} />`}
     ${error && html`<p class="error" role="alert">${error}</p>`}

@@ -186,5 +186,52 @@ TEST_F(PayablesReportsApiTest, AgingAndCashRequirementsOfTheOpenBills) {
   EXPECT_NE(client->get("/reports/ap-aging?as_of=2026-03-10").body.find("River Roofing"), std::string::npos);
 }
 
+// As it stood on a date, each aging is the control account's balance on the
+// balance sheet of that date: documents posted by then, not voided by then,
+// less what was paid and credited by then.
+TEST_F(PayablesReportsApiTest, AgingAsItStoodTiesToTheControlAccounts) {
+  const std::int64_t roofer = payee("Stood Roofer", false);
+  const std::int64_t early = paid_bill(roofer, "2027-02-01", 300, "2027-02-28", "2027-03-15", 100);
+  const std::int64_t later = paid_bill(roofer, "2027-03-10", 200, "2027-04-09");
+  ASSERT_EQ(client->post(path(later) + "/void", {{"date", "2027-04-20"}}).status, 200);
+  paid_bill(roofer, "2027-05-01", 50, "2027-05-31", "2027-05-02", 50);
+  (void)early;
+
+  const Reply customer = client->post("/api/payees", {{"name", "Stood Tenant"}, {"role", "customer"}});
+  ASSERT_EQ(customer.status, 200);
+  const Reply invoice = client->post("/api/invoices", {{"customer_id", customer.json()["id"]}, {"invoice_date", "2027-02-01"},
+                                                       {"due_date", "2027-02-15"},
+                                                       {"lines", {{{"description", "Rent"}, {"qty", 1}, {"rate", 1200},
+                                                                   {"income_account_id", account("4000")}}}}});
+  ASSERT_EQ(invoice.status, 200) << invoice.body;
+  const std::string invoice_path = "/api/invoices/" + invoice.json()["id"].dump();
+  ASSERT_EQ(client->post(invoice_path + "/finalize").status, 200);
+  ASSERT_EQ(client->post(invoice_path + "/payments", {{"paid_date", "2027-03-20"}, {"amount", 700},
+                                                      {"bank_account_id", account("1000")}}).status, 200);
+
+  const auto control = [&](const std::string& date, const std::string& code) {
+    const Json sheet = client->get("/api/reports/balance-sheet?date=" + date).json();
+    for (const char* side : {"assets", "liabilities"}) {
+      for (const Json& row : sheet[side]) {
+        if (row["code"] == code) return row["balance"].get<double>();
+      }
+    }
+    return 0.0;
+  };
+  // Books of earlier tests hold other open bills; this test's dates come after them all.
+  const auto earlier_ap = control("2027-01-31", "2000");
+  for (const std::string date : {"2027-03-12", "2027-04-30", "2027-05-01"}) {
+    const Json ap = client->get("/api/reports/ap-aging?view=as-it-stood&as_of=" + date).json();
+    const Json ar = client->get("/api/reports/ar-aging?view=as-it-stood&as_of=" + date).json();
+    EXPECT_DOUBLE_EQ(ap["grand_total"].get<double>(), control(date, "2000")) << date;
+    EXPECT_DOUBLE_EQ(ar["grand_total"].get<double>(), control(date, "1100")) << date;
+    EXPECT_GT(ap["grand_total"].get<double>(), earlier_ap) << date;
+  }
+  const Json stood = client->get("/api/reports/ar-aging?view=as-it-stood&as_of=2027-03-12").json();
+  EXPECT_EQ(stood["customers"][0]["total"], 1200.0) << "the payment of 03-20 had not come yet";
+  EXPECT_EQ(client->get("/api/reports/ar-aging?as_of=2027-03-12").json()["grand_total"], 500.0)
+      << "open today: the balance as it is now";
+}
+
 }  // namespace
 }  // namespace quilby::test
