@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/refusal.h"
 #include "io/csv_proposals.h"
 #include "io/mapped_csv.h"
 #include "io/paired_csv.h"
 #include "io/qb_register.h"
-#include "shell/refusal.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/refusal.h"
 #include "io/account_guess.h"
 #include "io/csv_values.h"
-#include "shell/refusal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "base/refusal.h"
 #include "books/money.h"
 #include "ledger/transaction_body.h"
 #include "shell/body_json.h"
-#include "shell/refusal.h"
 
 namespace {
 

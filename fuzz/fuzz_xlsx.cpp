@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/refusal.h"
 #include "io/qb_register.h"
-#include "shell/refusal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {

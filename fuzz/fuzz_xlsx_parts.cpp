@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/refusal.h"
 #include "io/qb_register.h"
-#include "shell/refusal.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "documents/entry_owner.h"
 #include "io/export_routes.h"
 #include "io/import_routes.h"
 #include "io/suggest_routes.h"
@@ -16,6 +17,7 @@
 #include "reports/check_routes.h"
 #include "reports/report_routes.h"
 #include "reports/review_routes.h"
+#include "rental/record_entries.h"
 #include "rental/rental_routes.h"
 #include "settings/email_routes.h"
 #include "settings/profile_routes.h"
@@ -60,6 +62,8 @@ void install_all_hooks() {
   install_backup_hooks();
   install_settings_hooks();
   install_journal_hooks();
+  install_document_hooks();
+  install_rental_hooks();
 }
 
 }  // namespace quilby

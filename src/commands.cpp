@@ -40,14 +40,16 @@ std::string read_password() {
   if (!isatty(STDIN_FILENO)) {
     std::getline(std::cin, password);
   } else {
-    std::cerr << "Password: " << std::flush;
+    // Echo goes off before the prompt shows, so nothing typed on seeing it
+    // is echoed or thrown away.
     termios saved{};
     tcgetattr(STDIN_FILENO, &saved);
     termios silent = saved;
     silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
+    tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+    std::cerr << "Password: " << std::flush;
     std::getline(std::cin, password);
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
     std::cerr << "\n";
   }
   if (!password.empty() && password.back() == '\r') password.pop_back();

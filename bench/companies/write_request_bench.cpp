@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/refusal.h"
 #include "shell/base_dir.h"
-#include "shell/refusal.h"
 #include "shell/server.h"
 #include "shell/session_cookie.h"
 #include "vault/active_company.h"

@@ -88,7 +88,7 @@ int main() {
   quilby::init_db(db);
   generate(db);
 
-  quilby::ArAging aging;
+  quilby::Aging aging;
   std::size_t bytes = 0;
   const double aging_ms = median_ms(RUNS, [&] {
     SQLite::Transaction read(db);
@@ -100,9 +100,9 @@ int main() {
 
   std::printf("%d open invoices of %d customers, as of %s\n", INVOICES, CUSTOMERS, AS_OF);
   std::printf("  %-44s %9.2f ms   (%zu customers, %zu bytes)\n", "AR aging (buckets, totals, as JSON)", aging_ms,
-              aging.customers.size(), bytes);
+              aging.parties.size(), bytes);
   std::printf("  %-44s %9.2f ms\n", "one SQL query, over-90 bucket only", sql_ms);
-  if (aging.totals.cents[4] != sql_over || aging.customers.size() != static_cast<std::size_t>(CUSTOMERS)) {
+  if (aging.totals.cents[4] != sql_over || aging.parties.size() != static_cast<std::size_t>(CUSTOMERS)) {
     std::printf("the aging's over-90 total %lld differs from SQLite's %lld\n",
                 static_cast<long long>(aging.totals.cents[4]), sql_over);
     return 1;

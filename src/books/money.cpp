@@ -5,7 +5,8 @@
 #include <limits>
 #include <string_view>
 
-#include "shell/refusal.h"
+#include "base/refusal.h"
+#include "base/text.h"
 
 namespace quilby {
 namespace {
@@ -26,16 +27,6 @@ Cents within_limit(Cents cents, const Json& value) {
 
 [[noreturn]] void refuse_total() {
   throw bad_request("That total is beyond what the books can hold (limit " + money_text(kMaxCents) + ").");
-}
-
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -107,9 +98,9 @@ std::optional<Cents> decimal_to_cents(const Decimal& d) {
 }
 
 Cents text_to_cents(std::string_view text, const Json& original) {
-  const auto trimmed = trim(text);
-  if (trimmed.empty()) return 0;
-  const auto decimal = parse_decimal(trimmed);
+  const auto digits_text = trimmed(text);
+  if (digits_text.empty()) return 0;
+  const auto decimal = parse_decimal(digits_text);
   if (!decimal) refuse(original);
   const auto cents = decimal_to_cents(*decimal);
   if (!cents) throw AmountTooLarge(shown(original));

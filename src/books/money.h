@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/json.h"
-#include "shell/refusal.h"
+#include "base/json.h"
+#include "base/refusal.h"
 
 namespace quilby {
 

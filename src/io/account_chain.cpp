@@ -5,9 +5,9 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/refusal.h"
 #include "io/date_text.h"
 #include "io/text_tools.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/refusal.h"
 #include "io/text_tools.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 namespace {

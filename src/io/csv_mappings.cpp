@@ -2,8 +2,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/refusal.h"
 #include "books/dates.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/refusal.h"
 #include "io/column_layout.h"
 #include "io/csv_values.h"
 #include "io/decimal_text.h"
 #include "io/text_tools.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 namespace {

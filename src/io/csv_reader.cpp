@@ -2,9 +2,9 @@
 
 #include <array>
 
+#include "base/refusal.h"
 #include "io/file_text.h"
 #include "io/import_row.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

@@ -1,9 +1,9 @@
 #include "io/csv_values.h"
 
+#include "base/refusal.h"
 #include "io/date_text.h"
 #include "io/decimal_text.h"
 #include "io/text_tools.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 namespace {

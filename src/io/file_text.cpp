@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <fstream>
 
+#include "base/refusal.h"
+#include "base/text.h"
 #include "io/import_row.h"
-#include "shell/refusal.h"
-#include "shell/text.h"
 
 namespace quilby::detail {
 namespace {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "base/refusal.h"
 #include "books/dates.h"
 #include "books/money.h"
 #include "io/account_chain.h"
@@ -14,7 +15,6 @@
 #include "ledger/posting.h"
 #include "settings/segment_rule.h"
 #include "shell/pipeline.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 namespace {

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/refusal.h"
 #include "io/csv_reader.h"
 #include "io/file_text.h"
 #include "io/ofx_parser.h"
@@ -12,7 +13,6 @@
 #include "io/qb_register.h"
 #include "io/qif_parser.h"
 #include "io/text_tools.h"
-#include "shell/refusal.h"
 #include "vault/key.h"
 
 namespace quilby {

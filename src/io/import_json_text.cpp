@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace quilby {
 

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/json_fields.h"
 #include "io/account_guess.h"
 #include "io/import_json_text.h"
 #include "io/suggest.h"
 #include "io/text_tools.h"
 #include "ledger/accounts.h"
-#include "ledger/body_fields.h"
 
 namespace quilby {
 namespace {

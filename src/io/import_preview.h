@@ -8,8 +8,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include "base/json.h"
 #include "io/import_row.h"
-#include "shell/json.h"
 
 namespace quilby {
 

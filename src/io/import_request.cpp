@@ -1,9 +1,9 @@
 #include "io/import_request.h"
 
+#include "base/json_fields.h"
+#include "base/refusal.h"
 #include "io/text_tools.h"
 #include "ledger/accounts.h"
-#include "ledger/body_fields.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 namespace {

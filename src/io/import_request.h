@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/json.h"
 #include "io/import_execute.h"
-#include "shell/json.h"
 
 namespace quilby {
 

@@ -4,16 +4,16 @@
 #include <optional>
 #include <string>
 
+#include "base/refusal.h"
 #include "io/csv_mappings.h"
 #include "io/csv_proposals.h"
 #include "io/import_execute.h"
-#include "io/import_request.h"
 #include "io/import_file.h"
 #include "io/import_preview.h"
+#include "io/import_request.h"
 #include "io/mapped_csv.h"
 #include "io/text_tools.h"
 #include "shell/pipeline.h"
-#include "shell/refusal.h"
 #include "vault/backups.h"
 #include "vault/container.h"
 #include "vault/get_db.h"

@@ -2,8 +2,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/columns.h"
 #include "io/export_csv.h"
-#include "ledger/value_text.h"
 
 namespace quilby {
 

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/refusal.h"
+#include "base/text.h"
 #include "io/csv_reader.h"
 #include "io/csv_values.h"
 #include "io/file_text.h"
 #include "io/text_tools.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 namespace {

@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "base/text.h"
 #include "io/decimal_text.h"
 #include "io/file_text.h"
 #include "io/text_tools.h"
-#include "shell/text.h"
 
 namespace quilby {
 namespace {

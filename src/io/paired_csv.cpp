@@ -3,12 +3,12 @@
 #include <array>
 #include <optional>
 
+#include "base/refusal.h"
 #include "io/csv_reader.h"
 #include "io/decimal_text.h"
 #include "io/file_text.h"
 #include "io/text_tools.h"
 #include "io/us_dates.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "base/refusal.h"
 #include "io/date_text.h"
 #include "io/decimal_text.h"
 #include "io/file_text.h"
 #include "io/qb_register.h"
 #include "io/text_tools.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 namespace {

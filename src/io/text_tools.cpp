@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "shell/text.h"
+#include "base/text.h"
 
 namespace quilby::detail {
 namespace {

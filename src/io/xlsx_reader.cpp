@@ -9,10 +9,10 @@
 #include <optional>
 #include <pugixml.hpp>
 
+#include "base/refusal.h"
 #include "io/date_text.h"
 #include "io/file_text.h"
 #include "io/import_row.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 namespace {

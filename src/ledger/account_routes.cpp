@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "base/columns.h"
+#include "base/json_fields.h"
+#include "base/refusal.h"
 #include "books/money.h"
 #include "ledger/accounts.h"
 #include "ledger/json_body.h"
-#include "ledger/value_text.h"
 #include "reports/schedule_e_lines.h"
-#include "shell/refusal.h"
 #include "vault/get_db.h"
 
 namespace quilby {

@@ -6,9 +6,10 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include "base/refusal.h"
+#include "base/text.h"
 #include "ledger/running_balance.h"
 #include "reports/schedule_e_lines.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 
@@ -16,13 +17,6 @@ namespace {
 
 constexpr const char* ACCOUNT_COLUMNS =
     "id, code, name, type, description, is_active, created_at, parent_id, schedule_e_line, is_bank";
-
-std::string_view trim(std::string_view text) {
-  auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::string type_message() {
   std::string message = "Account type must be one of ";
@@ -50,8 +44,8 @@ Account read_account(SQLite::Statement& row) {
 
 // Validation shared by create and change, in the order the user sees the refusals.
 void validate(SQLite::Database& db, const AccountInput& input) {
-  if (trim(input.code).empty()) throw bad_request("An account code is required.");
-  if (trim(input.name).empty()) throw bad_request("An account name is required.");
+  if (trimmed(input.code).empty()) throw bad_request("An account code is required.");
+  if (trimmed(input.name).empty()) throw bad_request("An account name is required.");
   if (!is_account_type(input.type)) throw bad_request(type_message());
   if (input.parent_id) {
     SQLite::Statement query(db, "SELECT 1 FROM accounts WHERE id = ?");
@@ -126,7 +120,7 @@ void update_account(SQLite::Database& db, std::int64_t id, const AccountInput& i
   validate(db, input);
   std::optional<std::string> line;
   if (input.schedule_e_line) {
-    line = std::string(trim(*input.schedule_e_line));
+    line = std::string(trimmed(*input.schedule_e_line));
     if (!line->empty() && !is_schedule_e_line_key(*line)) throw bad_request("Unknown Schedule E line: " + *line);
   }
   // A type other than asset clears the bank flag whatever the request says.

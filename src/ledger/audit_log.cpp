@@ -4,7 +4,7 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "ledger/value_text.h"
+#include "base/columns.h"
 
 namespace quilby {
 

@@ -1,9 +1,9 @@
 #include <SQLiteCpp/Database.h>
 
+#include "base/refusal.h"
 #include "ledger/audit_log.h"
 #include "ledger/journal_handlers.h"
 #include "ledger/list_limit.h"
-#include "shell/refusal.h"
 #include "vault/get_db.h"
 
 namespace quilby::detail {

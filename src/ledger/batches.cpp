@@ -6,8 +6,9 @@
 #include <optional>
 #include <string_view>
 
+#include "base/columns.h"
+#include "base/text.h"
 #include "books/money.h"
-#include "ledger/value_text.h"
 
 namespace quilby {
 

@@ -2,11 +2,12 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/columns.h"
+#include "base/json.h"
+#include "base/refusal.h"
+#include "base/text.h"
 #include "books/audit.h"
 #include "books/dates.h"
-#include "ledger/value_text.h"
-#include "shell/json.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

@@ -1,10 +1,10 @@
 #include <SQLiteCpp/Database.h>
 
+#include "base/refusal.h"
 #include "ledger/book_close.h"
 #include "ledger/journal_handlers.h"
 #include "ledger/json_body.h"
 #include "ledger/transaction_body.h"
-#include "shell/refusal.h"
 #include "vault/get_db.h"
 
 namespace quilby::detail {

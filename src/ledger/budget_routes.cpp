@@ -2,7 +2,7 @@
 
 #include "ledger/budgets.h"
 #include "ledger/json_body.h"
-#include "shell/refusal.h"
+#include "base/refusal.h"
 #include "vault/get_db.h"
 
 namespace quilby {

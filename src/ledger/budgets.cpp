@@ -3,8 +3,9 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "books/audit.h"
-#include "ledger/body_fields.h"
-#include "shell/refusal.h"
+#include "base/json_fields.h"
+#include "base/text.h"
+#include "base/refusal.h"
 
 namespace quilby {
 

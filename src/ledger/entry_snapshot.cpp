@@ -2,7 +2,7 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "ledger/value_text.h"
+#include "base/columns.h"
 
 namespace quilby {
 

@@ -1,6 +1,6 @@
 #include "ledger/json_body.h"
 
-#include "shell/refusal.h"
+#include "base/refusal.h"
 
 namespace quilby {
 

@@ -2,8 +2,8 @@
 // Reading a JSON request body at the edge of a ledger handler. A missing or
 // malformed body counts as an empty object; JSON that is not an object is refused.
 
+#include "base/json.h"
 #include "shell/http.h"
-#include "shell/json.h"
 
 namespace quilby {
 

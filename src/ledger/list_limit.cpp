@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ledger/value_text.h"
+#include "base/columns.h"
+#include "base/text.h"
 
 namespace quilby {
 
 int list_limit(const std::optional<std::string>& text) {
   if (!text) return DEFAULT_LIST_LIMIT;
-  std::string_view view = trimmed(*text);
+  const std::string view_trimmed = trimmed(*text);
+  std::string_view view = view_trimmed;
   if (view.empty()) return DEFAULT_LIST_LIMIT;
   if (view.front() == '+') view.remove_prefix(1);
   std::int64_t value = 0;

@@ -5,9 +5,10 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include "base/json_fields.h"
+#include "base/refusal.h"
+#include "base/text.h"
 #include "books/audit.h"
-#include "ledger/body_fields.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

@@ -5,11 +5,11 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/json.h"
+#include "base/refusal.h"
 #include "books/audit.h"
 #include "books/dates.h"
 #include "ledger/entry_snapshot.h"
-#include "shell/json.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 
@@ -123,6 +123,14 @@ void write_entry_lines(SQLite::Database& db, std::int64_t transaction_id, const 
 }
 
 std::int64_t post_entry(SQLite::Database& db, const Posting& posting) { return EntryPoster(db).post(posting); }
+
+void remove_entry(SQLite::Database& db, std::int64_t transaction_id) {
+  for (const char* sql : {"DELETE FROM transaction_lines WHERE transaction_id = ?", "DELETE FROM transactions WHERE id = ?"}) {
+    SQLite::Statement remove(db, sql);
+    remove.bind(1, transaction_id);
+    remove.exec();
+  }
+}
 
 EntryPoster::EntryPoster(SQLite::Database& db)
     : db_(db),

@@ -1,7 +1,8 @@
 #pragma once
 // The one way journal entries reach the ledger: every hand entry, document,
 // record and import posts through post_entry, which enforces the balance rule
-// and appends the audit row. Call inside the caller's transaction (get_db).
+// and appends the audit row, and leaves through remove_entry. Call inside the
+// caller's transaction (get_db).
 
 #include <cstdint>
 #include <map>
@@ -58,6 +59,10 @@ struct Posting {
 // period fails with the closing-date database error, which the caller lets
 // roll its transaction back.
 std::int64_t post_entry(SQLite::Database& db, const Posting& posting);
+
+// Deletes an entry, lines first; the closing-date triggers refuse one in a
+// closed period. The caller writes its own audit row.
+void remove_entry(SQLite::Database& db, std::int64_t transaction_id);
 
 // post_entry for many entries on one connection: the statements (whose
 // INSERTs compile the closed-books triggers and foreign-key checks) are

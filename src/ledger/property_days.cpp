@@ -2,10 +2,11 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/json_fields.h"
+#include "base/refusal.h"
+#include "base/text.h"
 #include "books/audit.h"
 #include "books/dates.h"
-#include "ledger/body_fields.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

@@ -1,9 +1,9 @@
 #include "ledger/property_routes.h"
 
+#include "base/refusal.h"
 #include "ledger/json_body.h"
 #include "ledger/properties.h"
 #include "ledger/property_days.h"
-#include "shell/refusal.h"
 #include "vault/get_db.h"
 
 namespace quilby {

@@ -8,8 +8,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/json.h"
 #include "ledger/accounts.h"
-#include "shell/json.h"
 
 namespace quilby {
 

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/columns.h"
+#include "base/json_fields.h"
+#include "base/refusal.h"
+#include "base/text.h"
 #include "books/dates.h"
-#include "ledger/value_text.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 
@@ -25,7 +27,8 @@ std::optional<std::int64_t> whole_number(const Json& value) {
     return static_cast<std::int64_t>(number);
   }
   if (value.is_string()) {
-    std::string_view text = trimmed(value.get_ref<const std::string&>());
+    const std::string text_trimmed = trimmed(value.get_ref<const std::string&>());
+    std::string_view text = text_trimmed;
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     std::int64_t number = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/json.h"
 #include "ledger/posting.h"
-#include "shell/json.h"
 
 namespace quilby {
 

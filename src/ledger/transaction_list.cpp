@@ -7,8 +7,9 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "ledger/value_text.h"
-#include "shell/json.h"
+#include "base/columns.h"
+#include "base/json.h"
+#include "base/text.h"
 
 namespace quilby {
 

@@ -1,33 +1,45 @@
 #pragma once
 // What keeps hand edits away from an entry: a finished reconciliation that
-// includes one of its lines, or an invoice, bill or vendor credit that posted
-// it or was paid by it. Call inside the caller's transaction.
+// includes one of its lines, or a record that owns it (a document, a deposit,
+// a loan). The owners are told to the ledger at start-up through
+// add_entry_owner, before any request; the lookups run inside the caller's
+// transaction.
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include <SQLiteCpp/Database.h>
 
 namespace quilby {
 
-// A document that owns an entry: it is the document's posting or reversing entry.
-struct OwningDocument {
-  std::string table{};  // invoices, bills or vendor_credits
-  std::int64_t id = 0;
-  std::string label{};  // "invoice 1001", "bill (no number)", "vendor credit VC-7"
+// A record that owns an entry, and what the ledger says about it.
+struct EntryOwner {
+  std::string refusal{};        // the 409 sentence for a hand change or removal
+  std::string label{};          // "invoice 1001"; '' when a Segment change stays on the entry
+  std::string segment_table{};  // the owner's table, whose property_tag follows the entry's; '' for none
+  std::int64_t id = 0;          // the owner's row in segment_table
+  // Every entry of the owner (posting, reversing, payments), this one among
+  // them; a Segment change moves them all. Empty: this entry alone.
+  std::vector<std::int64_t> entries{};
 };
+
+// `verb` is "change" or "remove"; nothing when the lookup's records do not own the entry.
+using EntryOwnerLookup = std::optional<EntryOwner> (*)(SQLite::Database& db, std::int64_t transaction_id,
+                                                        std::string_view verb);
+
+// Adds a lookup, asked after those added before it. Call at start-up only.
+void add_entry_owner(EntryOwnerLookup lookup);
 
 // An entry with a line whose reconciliation_id is set.
 bool is_reconciled(SQLite::Database& db, std::int64_t transaction_id);
 
-// Searched in the order invoices, bills, vendor credits; payments are not owned.
-std::optional<OwningDocument> owning_document(SQLite::Database& db, std::int64_t transaction_id);
+// The first owner a lookup finds; nothing for an ordinary entry.
+std::optional<EntryOwner> entry_owner(SQLite::Database& db, std::int64_t transaction_id, std::string_view verb);
 
-// The refusal for an owned or payment entry, `verb` being "change" or "remove";
-// nothing for an ordinary entry.
-std::optional<std::string> invoice_lock_error(SQLite::Database& db, std::int64_t transaction_id,
-                                              std::string_view verb);
+// `{key}` in `text` replaced by `value`, every time.
+std::string filled(std::string text, std::string_view key, std::string_view value);
 
 }  // namespace quilby

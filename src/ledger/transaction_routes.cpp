@@ -2,12 +2,13 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include "base/columns.h"
+#include "base/refusal.h"
+#include "base/text.h"
 #include "ledger/journal_handlers.h"
 #include "ledger/json_body.h"
 #include "ledger/transaction_list.h"
 #include "ledger/transactions.h"
-#include "ledger/value_text.h"
-#include "shell/refusal.h"
 #include "vault/get_db.h"
 
 namespace quilby::detail {
@@ -30,7 +31,7 @@ TransactionFilter read_filter(const Request& request) {
   filter.property = query_filter(request, "property");
   filter.untagged_expenses = request.query_value("untagged_expenses") == "1";
   if (auto account = query_filter(request, "account_id")) {
-    const std::string_view text = trimmed(*account);
+    const std::string text = trimmed(*account);
     std::int64_t id = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {

@@ -2,12 +2,13 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/columns.h"
+#include "base/refusal.h"
 #include "books/audit.h"
 #include "ledger/entry_snapshot.h"
+#include "ledger/posting.h"
 #include "ledger/transaction_locks.h"
-#include "ledger/value_text.h"
 #include "settings/segment_rule.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 
@@ -34,7 +35,7 @@ std::string existing_description(SQLite::Database& db, std::int64_t id) {
 void check_unlocked(SQLite::Database& db, std::int64_t id, const char* verb, const std::string& reconciled,
                     const std::string& code) {
   if (is_reconciled(db, id)) throw conflict(reconciled, code);
-  if (auto error = invoice_lock_error(db, id, verb)) throw conflict(*error);
+  if (auto owner = entry_owner(db, id, verb)) throw conflict(owner->refusal);
 }
 
 // The new lines, each taking the bank-posted flag of the first unused old
@@ -122,9 +123,7 @@ void delete_transaction(SQLite::Database& db, std::int64_t id) {
                  "it.",
                  "");
   const Json before = txn_snapshot(db, id);
-  SQLite::Statement remove(db, "DELETE FROM transactions WHERE id = ?");
-  remove.bind(1, id);
-  remove.exec();
+  remove_entry(db, id);
   audit(db, "delete", "transaction", id, description, Json{{"before", before}});
 }
 
@@ -134,24 +133,32 @@ SegmentChange change_segment(SQLite::Database& db, std::int64_t id, const std::s
   check_segment(db, tag);
   const Json before = txn_snapshot(db, id);
 
+  const std::optional<EntryOwner> owner = entry_owner(db, id, "change");
+  std::vector<std::int64_t> moved = owner && !owner->entries.empty() ? owner->entries : std::vector<std::int64_t>{id};
   SQLite::Statement update(db, "UPDATE transactions SET property_tag = ? WHERE id = ?");
-  update.bind(1, tag);
-  update.bind(2, id);
-  update.exec();
+  for (const std::int64_t entry : moved) {
+    update.bind(1, tag);
+    update.bind(2, entry);
+    update.exec();
+    update.reset();
+  }
 
   SegmentChange change{tag, std::nullopt};
   std::string summary = "Segment changed from " + tag_text(*old_tag) + " to " + tag_text(tag);
-  if (auto owner = owning_document(db, id)) {
-    // The table name comes from the fixed list of owning documents.
+  if (owner && !owner->segment_table.empty()) {
+    // The table name comes from the fixed list of owning records.
     SQLite::Statement document(
-        db, "UPDATE " + owner->table + " SET property_tag = ?, updated_at = datetime('now') WHERE id = ?");
+        db, "UPDATE " + owner->segment_table + " SET property_tag = ?, updated_at = datetime('now') WHERE id = ?");
     document.bind(1, tag);
     document.bind(2, owner->id);
     document.exec();
     summary += ", and on " + owner->label;
+    if (moved.size() > 1) summary += " and its " + std::to_string(moved.size()) + " entries";
     change.document = owner->label;
   }
-  audit(db, "update", "transaction", id, summary, Json{{"before", before}, {"after", txn_snapshot(db, id)}});
+  Json detail{{"before", before}, {"after", txn_snapshot(db, id)}};
+  if (moved.size() > 1) detail["entries"] = moved;
+  audit(db, "update", "transaction", id, summary, detail);
   return change;
 }
 

@@ -1,7 +1,7 @@
 #include "payables/bill_body.h"
 
+#include "base/refusal.h"
 #include "ledger/transaction_body.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/json.h"
 #include "books/money.h"
-#include "ledger/document_header.h"
-#include "ledger/document_lines.h"
-#include "shell/json.h"
+#include "documents/document_header.h"
+#include "documents/document_lines.h"
 
 namespace quilby {
 

@@ -2,12 +2,13 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/columns.h"
+#include "base/refusal.h"
 #include "books/dates.h"
 #include "books/money.h"
-#include "ledger/document_status.h"
-#include "ledger/value_text.h"
+#include "documents/document_balance.h"
+#include "documents/document_status.h"
 #include "payables/bill_records.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 
@@ -25,7 +26,7 @@ Json row_object(SQLite::Statement& query, const std::string& today) {
   const Cents paid = cents_of(row, "amount_paid_cents");
   const Cents credited = cents_of(row, "amount_credited_cents");
   const std::string status = row["status"].is_string() ? row["status"].get<std::string>() : "";
-  const Cents balance = status == "void" ? 0 : total - paid - credited;
+  const Cents balance = document_balance(status, total, paid, credited);
   row["balance_cents"] = balance;
   row["total"] = from_cents(total);
   row["amount_paid"] = from_cents(paid);
@@ -57,18 +58,7 @@ Json list_bills(SQLite::Database& db, const DocumentFilter& filter) {
 }
 
 Json bills_summary(SQLite::Database& db) {
-  SQLite::Statement query(db,
-                          "SELECT "
-                          "COALESCE(SUM(CASE WHEN status = 'open' AND b > 0 THEN b END), 0), "
-                          "COALESCE(SUM(CASE WHEN status = 'open' AND b > 0 AND due_date < ? THEN b END), 0), "
-                          "COALESCE(SUM(CASE WHEN status = 'draft' THEN total_cents END), 0) "
-                          "FROM (SELECT status, due_date, total_cents, "
-                          "total_cents - amount_paid_cents - amount_credited_cents AS b FROM bills)");
-  query.bind(1, today_iso());
-  query.executeStep();
-  return {{"outstanding", from_cents(query.getColumn(0).getInt64())},
-          {"overdue", from_cents(query.getColumn(1).getInt64())},
-          {"draft", from_cents(query.getColumn(2).getInt64())}};
+  return documents_summary(db, BILL_KIND, today_iso());
 }
 
 Json bill_detail(SQLite::Database& db, std::int64_t id) {

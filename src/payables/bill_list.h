@@ -7,8 +7,8 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "ledger/document_list.h"
-#include "shell/json.h"
+#include "base/json.h"
+#include "documents/document_list.h"
 
 namespace quilby {
 

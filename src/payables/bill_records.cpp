@@ -2,9 +2,10 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "ledger/document_parties.h"
-#include "ledger/value_text.h"
-#include "shell/refusal.h"
+#include "base/columns.h"
+#include "base/refusal.h"
+#include "documents/document_balance.h"
+#include "documents/document_parties.h"
 
 namespace quilby {
 
@@ -75,9 +76,7 @@ std::vector<AppliedCredit> applied_credits(SQLite::Database& db, std::int64_t bi
   return credits;
 }
 
-Cents bill_balance(const Bill& bill) { return bill.total - bill.paid - bill.credited; }
-
-Cents shown_balance(const Bill& bill) { return bill.status == "void" ? 0 : bill_balance(bill); }
+Cents bill_balance(const Bill& bill) { return document_balance(bill.status, bill.total, bill.paid, bill.credited); }
 
 std::string bill_reference(const Bill& bill) {
   return bill.bill_number.empty() ? "BILL#" + std::to_string(bill.id) : bill.bill_number;

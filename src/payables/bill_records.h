@@ -11,17 +11,12 @@
 #include <SQLiteCpp/Database.h>
 
 #include "books/money.h"
-#include "ledger/control_accounts.h"
-#include "ledger/document_lines.h"
-#include "ledger/document_payments.h"
+#include "documents/document_kinds.h"
+#include "documents/document_lines.h"
+#include "documents/document_payments.h"
 
 namespace quilby {
 
-inline constexpr ControlAccountRule PAYABLES_CONTROL{"liability", "payable", "2000", "Accounts Payable",
-                                                    "Amounts you owe to vendors (created automatically for bills)"};
-
-inline constexpr LineTable BILL_LINES{"bill_lines", "bill_id", "expense_account_id", false};
-inline constexpr PaymentTable BILL_PAYMENTS{"bill_payments", "bill_id"};
 
 struct Bill {
   std::int64_t id = 0;
@@ -69,10 +64,8 @@ std::vector<DocumentPayment> bill_payments(SQLite::Database& db, std::int64_t bi
 // In applied_date, then id order.
 std::vector<AppliedCredit> applied_credits(SQLite::Database& db, std::int64_t bill_id);
 
-// total - paid - credited; what every list, guard and snapshot shows.
+// total - paid - credited, 0 for a void bill; what every list, guard and snapshot shows.
 Cents bill_balance(const Bill& bill);
-// As the row object and the snapshot show it: 0 for a void bill.
-Cents shown_balance(const Bill& bill);
 
 // The bill number, or "BILL#" and the id when it has none.
 std::string bill_reference(const Bill& bill);

@@ -1,15 +1,13 @@
 #include "payables/bill_snapshot.h"
 
-#include "ledger/document_snapshot.h"
-#include "ledger/document_status.h"
+#include "documents/document_snapshot.h"
+#include "documents/document_status.h"
 #include "payables/bill_records.h"
 
 namespace quilby {
 
 Json bill_snapshot(SQLite::Database& db, std::int64_t bill_id) {
-  const auto found = find_bill(db, bill_id);
-  if (!found) return nullptr;
-  const Bill& bill = *found;
+  const Bill bill = existing_bill(db, bill_id);
   Json snapshot = Json::object();
   snapshot["Bill number"] = text_or_none(bill.bill_number);
   snapshot["Vendor"] = vendor_name(db, bill).value_or("(none)");
@@ -19,7 +17,7 @@ Json bill_snapshot(SQLite::Database& db, std::int64_t bill_id) {
   snapshot["Terms"] = text_or_none(bill.terms);
   snapshot["Total"] = money_text(bill.total);
   snapshot["Paid"] = money_text(bill.paid);
-  snapshot["Balance"] = money_text(shown_balance(bill));
+  snapshot["Balance"] = money_text(bill_balance(bill));
   snapshot["Line items"] = joined_or_none(bill_lines(db, bill.id), [](const BillLine& line) {
     return (line.description.empty() ? "(no description)" : line.description) + " = " + money_text(line.amount) +
            " [" + (line.account_code && !line.account_code->empty() ? *line.account_code : "?") + "]";

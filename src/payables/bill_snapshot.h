@@ -6,11 +6,11 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace quilby {
 
-// Null when there is no such bill.
+// 404 "Bill not found." when there is no such bill, as for an invoice.
 Json bill_snapshot(SQLite::Database& db, std::int64_t bill_id);
 
 }  // namespace quilby

@@ -2,14 +2,14 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/refusal.h"
 #include "books/audit.h"
-#include "ledger/control_accounts.h"
-#include "ledger/document_status.h"
-#include "ledger/document_posting.h"
+#include "documents/control_accounts.h"
+#include "documents/document_posting.h"
+#include "documents/document_status.h"
 #include "payables/bill_records.h"
 #include "payables/bill_snapshot.h"
 #include "settings/segment_rule.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

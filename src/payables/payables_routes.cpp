@@ -1,6 +1,9 @@
+#include "documents/document_header.h"
 #include "payables/payables_routes.h"
 
-#include "ledger/document_parties.h"
+#include "payables/payables_report_routes.h"
+
+#include "documents/document_parties.h"
 #include "ledger/json_body.h"
 #include "payables/bill_list.h"
 #include "payables/bills.h"
@@ -73,8 +76,8 @@ Answer delete_bill_payment_answer(Request& request) {
 
 Answer void_bill_answer(Request& request) {
   const std::int64_t id = request.int_param("id");
-  const Json body = request.json();
-  const std::int64_t txn_id = get_db([&](SQLite::Database& db) { return void_bill(db, id, body); });
+  const std::string date = void_date(request.json());
+  const std::int64_t txn_id = get_db([&](SQLite::Database& db) { return void_bill(db, id, date); });
   return Answer::success({{"txn_id", txn_id}});
 }
 
@@ -89,6 +92,7 @@ Answer print_remittance(Request& request) {
 }  // namespace
 
 void register_payables_routes(Router& r) {
+  register_payables_report_routes(r);
   r.get("/api/vendors",                           "get_vendors",         get_vendors);
   r.get("/api/bills",                             "list_bills",          list_bills_answer);
   r.get("/api/bills/summary",                     "bills_summary",       bills_summary_answer);

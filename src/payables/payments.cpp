@@ -2,27 +2,22 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/json_fields.h"
+#include "base/refusal.h"
+#include "base/text.h"
 #include "books/audit.h"
 #include "books/dates.h"
-#include "ledger/body_fields.h"
-#include "ledger/control_accounts.h"
-#include "ledger/document_header.h"
-#include "ledger/document_payments.h"
-#include "ledger/document_posting.h"
+#include "documents/control_accounts.h"
+#include "documents/document_balance.h"
+#include "documents/document_header.h"
+#include "documents/document_payments.h"
+#include "documents/document_posting.h"
 #include "payables/bill_records.h"
 #include "payables/bill_snapshot.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 
 namespace {
-
-Cents summed(SQLite::Database& db, const char* sql, std::int64_t bill_id) {
-  SQLite::Statement query(db, sql);
-  query.bind(1, bill_id);
-  query.executeStep();
-  return query.getColumn(0).getInt64();
-}
 
 constexpr PaymentAccountWords PAYMENT_ACCOUNT{"A payment account is required.", "Unknown or inactive payment account.",
                                              "A bill must be paid from an asset account."};
@@ -31,22 +26,7 @@ std::string number_or_none(const Bill& bill) { return bill.bill_number.empty() ?
 
 }  // namespace
 
-void recalc_bill(SQLite::Database& db, std::int64_t bill_id) {
-  const Bill bill = existing_bill(db, bill_id);
-  const Cents paid = summed(db, "SELECT COALESCE(SUM(amount_cents), 0) FROM bill_payments WHERE bill_id = ?", bill_id);
-  const Cents credited =
-      summed(db, "SELECT COALESCE(SUM(amount_cents), 0) FROM vendor_credit_applications WHERE bill_id = ?", bill_id);
-  std::string status = bill.status;
-  if (status == "open" || status == "paid") status = paid + credited >= bill.total && bill.total > 0 ? "paid" : "open";
-  SQLite::Statement update(db,
-                           "UPDATE bills SET amount_paid_cents = ?, amount_credited_cents = ?, status = ?, "
-                           "updated_at = datetime('now') WHERE id = ?");
-  update.bind(1, paid);
-  update.bind(2, credited);
-  update.bind(3, status);
-  update.bind(4, bill_id);
-  update.exec();
-}
+void recalc_bill(SQLite::Database& db, std::int64_t bill_id) { recalc_document(db, BILL_KIND, bill_id); }
 
 PaymentRecorded pay_bill(SQLite::Database& db, std::int64_t bill_id, const Json& body) {
   const Bill bill = existing_bill(db, bill_id);
@@ -93,7 +73,7 @@ void delete_bill_payment(SQLite::Database& db, std::int64_t bill_id, std::int64_
              {"txn_id", payment.txn_id ? Json(*payment.txn_id) : Json()}});
 }
 
-std::int64_t void_bill(SQLite::Database& db, std::int64_t bill_id, const Json& body) {
+std::int64_t void_bill(SQLite::Database& db, std::int64_t bill_id, const std::string& void_date) {
   const Bill bill = existing_bill(db, bill_id);
   if (bill.status == "void") throw conflict("This bill is already void.");
   if (bill.status == "draft") throw conflict("A draft bill has not been posted — delete it instead of voiding it.");
@@ -104,10 +84,6 @@ std::int64_t void_bill(SQLite::Database& db, std::int64_t bill_id, const Json& b
     throw conflict("This bill has credit memos applied to it. Unapply the credits first, then void it.");
   }
   const std::vector<AccountAmount> groups = amounts_by_account(db, BILL_LINES, bill_id);
-  const Json date = body.value("date", Json());
-  const std::string void_date =
-      (date.is_string() ? document_date(trimmed(date.get_ref<const std::string&>())) : std::nullopt)
-          .value_or(today_iso());
 
   const Json before = bill_snapshot(db, bill_id);
   const std::int64_t payables = control_account_id(db, PAYABLES_CONTROL);

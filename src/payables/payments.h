@@ -9,8 +9,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include "base/json.h"
 #include "books/money.h"
-#include "shell/json.h"
 
 namespace quilby {
 
@@ -27,8 +27,8 @@ PaymentRecorded pay_bill(SQLite::Database& db, std::int64_t bill_id, const Json&
 // Removes the payment and its entry; 409 when that entry is reconciled.
 void delete_bill_payment(SQLite::Database& db, std::int64_t bill_id, std::int64_t payment_id);
 
-// `body` may carry the void date; answers the reversing entry's id.
-std::int64_t void_bill(SQLite::Database& db, std::int64_t bill_id, const Json& body);
+// `void_date` is canonical (void_date of the body); answers the reversing entry's id.
+std::int64_t void_bill(SQLite::Database& db, std::int64_t bill_id, const std::string& void_date);
 
 // Payments and applied credits summed again from their rows; an open or paid
 // bill becomes paid when they reach its total, else open.

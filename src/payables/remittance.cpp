@@ -4,10 +4,11 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/columns.h"
+#include "base/text.h"
+#include "documents/printed_money.h"
 #include "ledger/payee_address.h"
 #include "ledger/payees.h"
-#include "ledger/printed_money.h"
-#include "ledger/value_text.h"
 #include "payables/bill_records.h"
 #include "settings/display_dates.h"
 #include "settings/letterhead.h"

@@ -7,7 +7,7 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace quilby {
 

@@ -2,9 +2,10 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/columns.h"
+#include "documents/document_balance.h"
+#include "documents/printed_money.h"
 #include "ledger/payee_address.h"
-#include "ledger/printed_money.h"
-#include "ledger/value_text.h"
 #include "settings/display_dates.h"
 #include "settings/letterhead.h"
 
@@ -18,7 +19,7 @@ std::optional<CustomerStatement> compute_statement(SQLite::Database& db, std::in
   SQLite::Statement query(db,
                           "SELECT id, invoice_number, invoice_date, due_date, total_cents, amount_paid_cents "
                           "FROM invoices WHERE customer_id = ? AND status = 'open' "
-                          "AND total_cents - amount_paid_cents > 0 ORDER BY invoice_date, id");
+                          "AND " + balance_sql(INVOICE_KIND, "") + " > 0 ORDER BY invoice_date, id");
   query.bind(1, customer_id);
   while (query.executeStep()) {
     const std::string due_date = column_text(query.getColumn(3));

@@ -11,9 +11,9 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "ledger/aging_buckets.h"
+#include "base/json.h"
+#include "documents/aging_buckets.h"
 #include "ledger/payees.h"
-#include "shell/json.h"
 
 namespace quilby {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace quilby {
 

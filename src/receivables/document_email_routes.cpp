@@ -10,7 +10,7 @@
 #include "receivables/invoice_records.h"
 #include "settings/email_routes.h"
 #include "settings/email_sender.h"
-#include "shell/refusal.h"
+#include "base/refusal.h"
 #include "vault/get_db.h"
 
 namespace quilby {

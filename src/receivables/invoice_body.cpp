@@ -1,7 +1,7 @@
 #include "receivables/invoice_body.h"
 
+#include "base/refusal.h"
 #include "ledger/transaction_body.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

@@ -2,14 +2,15 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/refusal.h"
 #include "books/audit.h"
-#include "ledger/control_accounts.h"
-#include "ledger/document_header.h"
-#include "ledger/document_payments.h"
-#include "ledger/document_posting.h"
+#include "documents/control_accounts.h"
+#include "documents/document_balance.h"
+#include "documents/document_header.h"
+#include "documents/document_payments.h"
+#include "documents/document_posting.h"
 #include "receivables/invoice_records.h"
 #include "receivables/invoice_snapshot.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 
@@ -18,20 +19,6 @@ namespace {
 constexpr PaymentAccountWords DEPOSIT_ACCOUNT{"A deposit account is required.",
                                              "Unknown or inactive deposit account.",
                                              "A payment must be deposited into an asset account."};
-
-// Re-derives the paid amount, and for a posted invoice its status, from the payment rows.
-void recalc_invoice(SQLite::Database& db, std::int64_t id) {
-  SQLite::Statement update(db,
-                           "UPDATE invoices SET "
-                           "amount_paid_cents = (SELECT COALESCE(SUM(amount_cents), 0) FROM invoice_payments "
-                           "WHERE invoice_id = invoices.id), "
-                           "status = CASE WHEN status IN ('open', 'paid') THEN "
-                           "CASE WHEN total_cents > 0 AND (SELECT COALESCE(SUM(amount_cents), 0) FROM invoice_payments "
-                           "WHERE invoice_id = invoices.id) >= total_cents THEN 'paid' ELSE 'open' END "
-                           "ELSE status END, updated_at = datetime('now') WHERE id = ?");
-  update.bind(1, id);
-  update.exec();
-}
 
 }  // namespace
 
@@ -64,7 +51,7 @@ RecordedPayment record_payment(SQLite::Database& db, std::int64_t invoice_id, co
            .property_tag = invoice.property_tag,
            .lines = {{.account_id = account, .debit = amount}, {.account_id = receivable, .credit = amount}}});
   insert_payment(db, INVOICE_PAYMENTS, invoice_id, txn_id, amount, date);
-  recalc_invoice(db, invoice_id);
+  recalc_document(db, INVOICE_KIND, invoice_id);
 
   audit(db, "create", "invoice_payment", invoice_id,
         "Payment " + money_text(amount) + " of " + date + " on " + invoice.invoice_number,
@@ -78,7 +65,7 @@ void delete_payment(SQLite::Database& db, std::int64_t invoice_id, std::int64_t 
   const Invoice invoice = existing_invoice(db, invoice_id);
   const Json before = invoice_snapshot(db, invoice_id);
   remove_payment(db, INVOICE_PAYMENTS, payment);
-  recalc_invoice(db, invoice_id);
+  recalc_document(db, INVOICE_KIND, invoice_id);
 
   audit(db, "delete", "invoice_payment", invoice_id,
         "Removed payment " + money_text(payment.amount) + " of " + payment.paid_date + " from " +

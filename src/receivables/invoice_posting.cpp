@@ -2,21 +2,20 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/refusal.h"
 #include "books/audit.h"
-#include "ledger/control_accounts.h"
-#include "ledger/document_lines.h"
-#include "ledger/document_posting.h"
-#include "ledger/document_status.h"
+#include "documents/control_accounts.h"
+#include "documents/document_lines.h"
+#include "documents/document_posting.h"
+#include "documents/document_status.h"
 #include "receivables/invoice_records.h"
 #include "receivables/invoice_snapshot.h"
 #include "settings/segment_rule.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 
 namespace {
 
-constexpr LineTable INVOICE_LINES{"invoice_lines", "invoice_id", "income_account_id", true};
 
 // One line per income account; `income_debits` says on which side they go.
 std::vector<PostingLine> income_lines(SQLite::Database& db, std::int64_t id, bool income_debits) {

@@ -5,9 +5,9 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "ledger/document_status.h"
+#include "documents/document_status.h"
+#include "documents/printed_money.h"
 #include "ledger/payee_address.h"
-#include "ledger/printed_money.h"
 #include "receivables/invoice_records.h"
 #include "settings/display_dates.h"
 #include "settings/letterhead.h"

@@ -1,9 +1,10 @@
 #include "receivables/invoice_records.h"
 
-#include "ledger/document_parties.h"
-#include "ledger/document_status.h"
-#include "ledger/value_text.h"
-#include "shell/refusal.h"
+#include "base/columns.h"
+#include "base/refusal.h"
+#include "documents/document_balance.h"
+#include "documents/document_parties.h"
+#include "documents/document_status.h"
 
 namespace quilby {
 
@@ -53,9 +54,7 @@ std::vector<InvoiceLine> invoice_lines(SQLite::Database& db, std::int64_t invoic
   return lines;
 }
 
-Cents invoice_balance(const Invoice& invoice) {
-  return invoice.status == "void" ? 0 : invoice.total - invoice.paid;
-}
+Cents invoice_balance(const Invoice& invoice) { return document_balance(invoice.status, invoice.total, invoice.paid); }
 
 std::optional<std::string> customer_name(SQLite::Database& db, const Invoice& invoice) {
   return party_name(db, invoice.customer_id);
@@ -74,7 +73,7 @@ Json invoice_rows(SQLite::Database& db, const std::string& where_and_order,
     const std::string status = row["status"].get<std::string>();
     const Cents total = row["total_cents"].get<Cents>();
     const Cents paid = row["amount_paid_cents"].get<Cents>();
-    const Cents balance = status == "void" ? 0 : total - paid;
+    const Cents balance = document_balance(status, total, paid);
     row["balance_cents"] = balance;
     row["total"] = from_cents(total);
     row["subtotal"] = from_cents(row["subtotal_cents"].get<Cents>());

@@ -12,9 +12,10 @@
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 
+#include "base/json.h"
 #include "books/money.h"
-#include "ledger/document_payments.h"
-#include "shell/json.h"
+#include "documents/document_kinds.h"
+#include "documents/document_payments.h"
 
 namespace quilby {
 
@@ -46,7 +47,6 @@ struct InvoiceLine {
   std::string segment{};
 };
 
-inline constexpr PaymentTable INVOICE_PAYMENTS{"invoice_payments", "invoice_id"};
 
 // 404 "Invoice not found." when there is none.
 Invoice existing_invoice(SQLite::Database& db, std::int64_t id);
@@ -54,7 +54,7 @@ Invoice existing_invoice(SQLite::Database& db, std::int64_t id);
 // In sort_order, then id order.
 std::vector<InvoiceLine> invoice_lines(SQLite::Database& db, std::int64_t invoice_id);
 
-// total - paid, and 0 for a void invoice.
+// total - paid, and 0 for a void invoice (document_balance).
 Cents invoice_balance(const Invoice& invoice);
 
 // The customer's name; none when the invoice has no customer or it is gone.

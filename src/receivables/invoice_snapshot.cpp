@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "ledger/document_snapshot.h"
-#include "ledger/document_status.h"
+#include "documents/document_snapshot.h"
+#include "documents/document_status.h"
 #include "receivables/invoice_records.h"
 
 namespace quilby {

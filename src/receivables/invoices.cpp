@@ -2,18 +2,18 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/refusal.h"
 #include "books/audit.h"
 #include "ledger/posting.h"
+#include "documents/document_balance.h"
 #include "receivables/invoice_records.h"
 #include "receivables/invoice_snapshot.h"
 #include "settings/segment_rule.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 
 namespace {
 
-constexpr LineTable INVOICE_LINES{"invoice_lines", "invoice_id", "income_account_id", true};
 
 // The database checks that create and edit share, after the invoice's own.
 void check_references(SQLite::Database& db, const InvoiceInput& input) {
@@ -125,18 +125,7 @@ Json list_invoices(SQLite::Database& db, const DocumentFilter& filter, const std
 }
 
 Json invoices_summary(SQLite::Database& db, const std::string& today) {
-  SQLite::Statement query(db,
-                          "SELECT "
-                          "COALESCE(SUM(CASE WHEN status = 'open' AND total_cents - amount_paid_cents > 0 "
-                          "THEN total_cents - amount_paid_cents END), 0), "
-                          "COALESCE(SUM(CASE WHEN status = 'open' AND total_cents - amount_paid_cents > 0 "
-                          "AND due_date < ? THEN total_cents - amount_paid_cents END), 0), "
-                          "COALESCE(SUM(CASE WHEN status = 'draft' THEN total_cents END), 0) FROM invoices");
-  query.bind(1, today);
-  query.executeStep();
-  return {{"outstanding", from_cents(query.getColumn(0).getInt64())},
-          {"overdue", from_cents(query.getColumn(1).getInt64())},
-          {"draft", from_cents(query.getColumn(2).getInt64())}};
+  return documents_summary(db, INVOICE_KIND, today);
 }
 
 }  // namespace quilby

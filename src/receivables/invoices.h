@@ -9,10 +9,10 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "ledger/document_list.h"
-#include "ledger/document_numbers.h"
+#include "base/json.h"
+#include "documents/document_list.h"
+#include "documents/document_numbers.h"
 #include "receivables/invoice_body.h"
-#include "shell/json.h"
 
 namespace quilby {
 

@@ -2,13 +2,13 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "ledger/as_of_query.h"
+#include "base/refusal.h"
+#include "documents/as_of_query.h"
 #include "receivables/ar_aging.h"
 #include "receivables/customer_statement.h"
 #include "receivables/invoice_print.h"
 #include "settings/display_dates.h"
 #include "shell/pages.h"
-#include "shell/refusal.h"
 #include "vault/get_db.h"
 
 namespace quilby::detail {
@@ -22,13 +22,15 @@ Answer print_invoice(Request& request) {
 
 Answer ar_aging_json(Request& request) {
   const std::string as_of = as_of_query(request);
-  return Answer::json(get_db([&](SQLite::Database& db) { return quilby::ar_aging_json(compute_ar_aging(db, as_of)); }));
+  const AgingView view = aging_view(request);
+  return Answer::json(get_db([&](SQLite::Database& db) { return quilby::ar_aging_json(compute_ar_aging(db, as_of, view)); }));
 }
 
 Answer ar_aging_page(Request& request) {
   const std::string as_of = as_of_or_today(request);
+  const AgingView view = aging_view(request);
   return render_page("ar_aging.html", get_db([&](SQLite::Database& db) {
-                       return ar_aging_page_values(compute_ar_aging(db, as_of), date_format_of(db));
+                       return ar_aging_page_values(compute_ar_aging(db, as_of, view), date_format_of(db));
                      }));
 }
 

@@ -2,12 +2,13 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include "base/columns.h"
+#include "base/text.h"
 #include "books/dates.h"
-#include "ledger/document_parties.h"
+#include "documents/document_header.h"
+#include "documents/document_parties.h"
+#include "documents/entry_owner.h"
 #include "ledger/json_body.h"
-#include "ledger/document_header.h"
-#include "ledger/value_text.h"
-#include "receivables/invoice_link.h"
 #include "receivables/invoice_payments.h"
 #include "receivables/invoice_posting.h"
 #include "receivables/invoice_records.h"
@@ -86,14 +87,6 @@ Answer delete_payment_answer(Request& request) {
 }
 
 // The body's date when it is a readable one, else today: a void is never refused for its date.
-std::string void_date(const Json& body) {
-  auto date = body.find("date");
-  if (date != body.end() && date->is_string()) {
-    if (auto canonical = document_date(std::string(trimmed(date->get_ref<const std::string&>())))) return *canonical;
-  }
-  return today_iso();
-}
-
 Answer void_invoice_answer(Request& request) {
   const std::int64_t id = request.int_param("id");
   const std::string date = void_date(request.json());
@@ -103,7 +96,7 @@ Answer void_invoice_answer(Request& request) {
 
 Answer transaction_invoice_link_answer(Request& request) {
   const std::int64_t id = request.int_param("id");
-  return Answer::json(get_db([&](SQLite::Database& db) { return transaction_invoice_link(db, id); }));
+  return Answer::json(get_db([&](SQLite::Database& db) { return entry_link(db, id); }));
 }
 
 }  // namespace

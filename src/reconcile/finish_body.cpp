@@ -1,8 +1,9 @@
 #include "reconcile/finish_body.h"
 
+#include "base/json_fields.h"
+#include "base/refusal.h"
+#include "base/text.h"
 #include "books/dates.h"
-#include "ledger/body_fields.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

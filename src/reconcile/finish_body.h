@@ -1,8 +1,8 @@
 #pragma once
 // Reading the body of a finish request into native values. Pure, safe from any thread.
 
+#include "base/json.h"
 #include "reconcile/reconciliations.h"
-#include "shell/json.h"
 
 namespace quilby {
 

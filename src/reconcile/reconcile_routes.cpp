@@ -1,13 +1,14 @@
 #include "reconcile/reconcile_routes.h"
 
+#include "base/json_fields.h"
+#include "base/refusal.h"
+#include "base/text.h"
 #include "books/dates.h"
-#include "ledger/body_fields.h"
 #include "ledger/json_body.h"
 #include "ledger/transaction_body.h"
 #include "reconcile/finish_body.h"
 #include "reconcile/reconcile_views.h"
 #include "reconcile/reconciliations.h"
-#include "shell/refusal.h"
 #include "vault/get_db.h"
 
 namespace quilby {

@@ -2,9 +2,9 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "ledger/value_text.h"
+#include "base/columns.h"
+#include "base/refusal.h"
 #include "reconcile/opening_balance.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

@@ -9,8 +9,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include "base/json.h"
 #include "reconcile/statement_lines.h"
-#include "shell/json.h"
 
 namespace quilby {
 

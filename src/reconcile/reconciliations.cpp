@@ -4,10 +4,10 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/refusal.h"
 #include "books/audit.h"
 #include "reconcile/opening_balance.h"
 #include "reconcile/reconcile_views.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

@@ -5,10 +5,11 @@
 #include <optional>
 
 #include "io/import_fingerprint.h"
-#include "ledger/body_fields.h"
+#include "base/json_fields.h"
+#include "base/text.h"
 #include "rental/attachments.h"
 #include "shell/pipeline.h"
-#include "shell/refusal.h"
+#include "base/refusal.h"
 #include "shell/request_context.h"
 #include "vault/attachment_key.h"
 #include "vault/attachment_store.h"

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "books/audit.h"
-#include "ledger/body_fields.h"
-#include "shell/refusal.h"
-#include "shell/text.h"
+#include "base/json_fields.h"
+#include "base/text.h"
+#include "base/refusal.h"
 
 namespace quilby {
 

@@ -2,10 +2,11 @@
 
 #include <cctype>
 
+#include "base/json_fields.h"
+#include "base/refusal.h"
+#include "base/text.h"
 #include "books/dates.h"
-#include "ledger/body_fields.h"
 #include "ledger/transaction_body.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

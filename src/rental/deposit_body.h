@@ -3,8 +3,8 @@
 // need no database, in the order the user meets their sentences. Pure, safe
 // from any thread.
 
+#include "base/json.h"
 #include "rental/deposit_changes.h"
-#include "shell/json.h"
 
 namespace quilby {
 

@@ -4,12 +4,12 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/refusal.h"
 #include "books/audit.h"
 #include "books/dates.h"
 #include "ledger/posting.h"
 #include "ledger/transaction_locks.h"
 #include "settings/segment_rule.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 
@@ -49,16 +49,6 @@ std::int64_t post_movement(SQLite::Database& db, const Deposit& deposit, const s
                                 .lines = {{.account_id = debit_account, .debit = amount},
                                           {.account_id = credit_account, .credit = amount}},
                                 .audit = std::nullopt});
-}
-
-// Lines first, then the entry; the closing-date triggers refuse a closed period.
-void remove_entry(SQLite::Database& db, std::optional<std::int64_t> txn_id) {
-  if (!txn_id) return;
-  for (const char* sql : {"DELETE FROM transaction_lines WHERE transaction_id = ?", "DELETE FROM transactions WHERE id = ?"}) {
-    SQLite::Statement remove(db, sql);
-    remove.bind(1, *txn_id);
-    remove.exec();
-  }
 }
 
 std::optional<std::int64_t> existing_payee(SQLite::Database& db, std::optional<std::int64_t> id) {
@@ -132,7 +122,7 @@ void delete_deposit(SQLite::Database& db, std::int64_t id) {
   SQLite::Statement remove(db, "DELETE FROM security_deposits WHERE id = ?");
   remove.bind(1, id);
   remove.exec();
-  remove_entry(db, deposit.txn_id);
+  if (deposit.txn_id) remove_entry(db, *deposit.txn_id);
   audit(db, "delete", "security_deposit", id,
         "Deleted deposit for " + deposit.tenant_name + " (" + money_text(deposit.amount) + ") and reversed its entry");
 }
@@ -189,7 +179,7 @@ void remove_deposit_event(SQLite::Database& db, std::int64_t deposit_id, std::in
   SQLite::Statement remove(db, "DELETE FROM deposit_events WHERE id = ?");
   remove.bind(1, event_id);
   remove.exec();
-  remove_entry(db, txn);
+  if (txn) remove_entry(db, *txn);
   const DepositKind* known = deposit_kind(kind);
   std::string label = known ? std::string(known->label) : kind;
   for (char& c : label) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

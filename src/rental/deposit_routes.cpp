@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "base/refusal.h"
 #include "books/dates.h"
 #include "ledger/json_body.h"
 #include "rental/deposit_body.h"
@@ -9,7 +10,6 @@
 #include "rental/deposit_report.h"
 #include "rental/deposits.h"
 #include "shell/pages.h"
-#include "shell/refusal.h"
 #include "vault/get_db.h"
 
 namespace quilby {

@@ -4,7 +4,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "ledger/value_text.h"
+#include "base/columns.h"
+#include "base/text.h"
 
 namespace quilby {
 

@@ -13,9 +13,9 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include "base/json.h"
 #include "books/money.h"
-#include "ledger/control_accounts.h"
-#include "shell/json.h"
+#include "documents/control_accounts.h"
 
 namespace quilby {
 

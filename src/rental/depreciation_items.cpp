@@ -5,12 +5,13 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/columns.h"
+#include "base/refusal.h"
+#include "base/text.h"
 #include "books/audit.h"
 #include "books/dates.h"
-#include "ledger/value_text.h"
 #include "rental/depreciation.h"
 #include "rental/record_fields.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 
@@ -36,7 +37,7 @@ double number_of(const Json& body, const char* key) {
   if (it == body.end()) return 0;
   if (it->is_number()) return it->get<double>();
   if (!it->is_string()) return 0;
-  const std::string_view text = trimmed(it->get_ref<const std::string&>());
+  const std::string text = trimmed(it->get_ref<const std::string&>());
   double value = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return 0;

@@ -10,8 +10,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include "base/json.h"
 #include "books/money.h"
-#include "shell/json.h"
 
 namespace quilby {
 

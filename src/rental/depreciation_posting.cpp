@@ -4,10 +4,10 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/columns.h"
+#include "base/refusal.h"
 #include "ledger/posting.h"
-#include "ledger/value_text.h"
 #include "rental/depreciation.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 

@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "base/json_fields.h"
+#include "base/refusal.h"
+#include "base/text.h"
 #include "books/dates.h"
-#include "ledger/body_fields.h"
 #include "ledger/json_body.h"
 #include "rental/depreciation_items.h"
 #include "rental/depreciation_posting.h"
-#include "shell/refusal.h"
 #include "vault/get_db.h"
 
 namespace quilby {

@@ -4,8 +4,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "ledger/body_fields.h"
-#include "shell/refusal.h"
+#include "base/json_fields.h"
+#include "base/refusal.h"
 
 namespace quilby {
 

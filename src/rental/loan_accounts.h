@@ -7,8 +7,8 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "ledger/control_accounts.h"
-#include "shell/json.h"
+#include "base/json.h"
+#include "documents/control_accounts.h"
 
 namespace quilby {
 

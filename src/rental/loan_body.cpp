@@ -5,10 +5,11 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/columns.h"
+#include "base/refusal.h"
+#include "base/text.h"
 #include "books/dates.h"
 #include "ledger/transaction_body.h"
-#include "ledger/value_text.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 
@@ -39,7 +40,7 @@ std::string date_text(const Json& body, const char* key) {
 std::optional<double> rate_of(const Json& value) {
   if (value.is_number()) return value.get<double>();
   if (!value.is_string()) return std::nullopt;
-  const std::string_view text = trimmed(value.get_ref<const std::string&>());
+  const std::string text = trimmed(value.get_ref<const std::string&>());
   double rate = 0;
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), rate);
   if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(rate)) return std::nullopt;

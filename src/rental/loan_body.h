@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "base/json.h"
 #include "books/money.h"
-#include "shell/json.h"
 
 namespace quilby {
 

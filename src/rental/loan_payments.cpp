@@ -2,12 +2,12 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/refusal.h"
 #include "books/audit.h"
 #include "ledger/transaction_body.h"
 #include "ledger/transaction_locks.h"
 #include "rental/loan_accounts.h"
 #include "rental/loans.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 
@@ -148,7 +148,7 @@ void delete_loan_event(SQLite::Database& db, std::int64_t loan_id, std::int64_t 
   SQLite::Statement remove(db, "DELETE FROM loan_payments WHERE id = ?");
   remove.bind(1, event_id);
   remove.exec();
-  if (txn) delete_entry(db, *txn);
+  if (txn) remove_entry(db, *txn);
   audit(db, "delete", "loan", loan_id, "Removed a payment of " + money_text(total) + " and reversed its entry");
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "books/money.h"
-#include "ledger/printed_money.h"
+#include "documents/printed_money.h"
 #include "rental/loans.h"
 
 namespace quilby {

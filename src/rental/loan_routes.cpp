@@ -2,8 +2,9 @@
 
 #include <string>
 
+#include "base/json_fields.h"
+#include "base/text.h"
 #include "books/dates.h"
-#include "ledger/body_fields.h"
 #include "ledger/json_body.h"
 #include "rental/loan_body.h"
 #include "rental/loan_payments.h"

@@ -2,13 +2,13 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/columns.h"
+#include "base/refusal.h"
 #include "books/audit.h"
 #include "ledger/transaction_locks.h"
-#include "ledger/value_text.h"
 #include "rental/loan_accounts.h"
 #include "rental/loan_arithmetic.h"
 #include "settings/segment_rule.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 
@@ -245,15 +245,6 @@ void update_loan(SQLite::Database& db, std::int64_t id, const LoanInput& input) 
   audit(db, "update", "loan", id, "Updated " + stored.lender + " loan");
 }
 
-void delete_entry(SQLite::Database& db, std::int64_t transaction_id) {
-  SQLite::Statement lines(db, "DELETE FROM transaction_lines WHERE transaction_id = ?");
-  lines.bind(1, transaction_id);
-  lines.exec();
-  SQLite::Statement entry(db, "DELETE FROM transactions WHERE id = ?");
-  entry.bind(1, transaction_id);
-  entry.exec();
-}
-
 void delete_loan(SQLite::Database& db, std::int64_t id) {
   const StoredLoan stored = stored_loan(db, id);
   if (has_events(db, id)) {
@@ -265,7 +256,7 @@ void delete_loan(SQLite::Database& db, std::int64_t id) {
   SQLite::Statement remove(db, "DELETE FROM loans WHERE id = ?");
   remove.bind(1, id);
   remove.exec();
-  if (stored.opening_txn_id) delete_entry(db, *stored.opening_txn_id);
+  if (stored.opening_txn_id) remove_entry(db, *stored.opening_txn_id);
   audit(db, "delete", "loan", id, "Deleted " + stored.lender + " loan");
 }
 

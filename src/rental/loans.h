@@ -11,10 +11,10 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include "base/json.h"
 #include "books/money.h"
 #include "ledger/posting.h"
 #include "rental/loan_body.h"
-#include "shell/json.h"
 
 namespace quilby {
 

@@ -9,11 +9,13 @@
 #include "books/audit.h"
 #include "books/dates.h"
 #include "ledger/transaction_body.h"
-#include "ledger/value_text.h"
+#include "base/columns.h"
+#include "base/json_fields.h"
+#include "base/text.h"
 #include "rental/mileage_rates.h"
 #include "rental/record_fields.h"
 #include "settings/segment_rule.h"
-#include "shell/refusal.h"
+#include "base/refusal.h"
 
 namespace quilby {
 
@@ -27,7 +29,7 @@ constexpr const char* TRIP_COLUMNS =
 std::optional<double> number_of(const Json& value) {
   if (value.is_number()) return value.get<double>();
   if (!value.is_string()) return std::nullopt;
-  const std::string_view text = trimmed(value.get_ref<const std::string&>());
+  const std::string text = trimmed(value.get_ref<const std::string&>());
   double number = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
   if (text.empty() || ec != std::errc() || end != text.data() + text.size() || !std::isfinite(number)) return std::nullopt;

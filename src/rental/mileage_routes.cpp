@@ -3,13 +3,14 @@
 #include <string>
 
 #include "books/dates.h"
-#include "ledger/body_fields.h"
+#include "base/json_fields.h"
+#include "base/text.h"
 #include "ledger/json_body.h"
 #include "rental/mileage.h"
 #include "rental/mileage_posting.h"
 #include "rental/mileage_rates.h"
 #include "shell/pages.h"
-#include "shell/refusal.h"
+#include "base/refusal.h"
 #include "vault/get_db.h"
 
 namespace quilby {

@@ -4,8 +4,10 @@
 
 #include <string>
 
-#include "ledger/value_text.h"
-#include "shell/json.h"
+#include "base/columns.h"
+#include "base/json_fields.h"
+#include "base/text.h"
+#include "base/json.h"
 
 namespace quilby {
 

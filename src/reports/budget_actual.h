@@ -13,7 +13,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include "ledger/budgets.h"
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace quilby {
 

@@ -10,7 +10,9 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "books/money.h"
-#include "ledger/value_text.h"
+#include "base/columns.h"
+#include "base/json_fields.h"
+#include "base/text.h"
 
 namespace quilby {
 

@@ -5,9 +5,10 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "ledger/body_fields.h"
+#include "base/json_fields.h"
+#include "base/text.h"
 #include "reports/report_figures.h"
-#include "shell/refusal.h"
+#include "base/refusal.h"
 #include "statements/account_totals.h"
 
 namespace quilby {

@@ -5,7 +5,9 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "books/money.h"
-#include "ledger/value_text.h"
+#include "base/columns.h"
+#include "base/json_fields.h"
+#include "base/text.h"
 #include "reports/check_words.h"
 #include "settings/display_dates.h"
 #include "settings/letterhead.h"

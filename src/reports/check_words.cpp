@@ -3,7 +3,9 @@
 #include <array>
 #include <cctype>
 
-#include "ledger/value_text.h"
+#include "base/columns.h"
+#include "base/json_fields.h"
+#include "base/text.h"
 
 namespace quilby {
 
@@ -65,11 +67,11 @@ std::string amount_to_words(Cents amount) {
 }
 
 std::pair<std::string, std::string> split_payee(std::string_view description) {
-  const std::string_view text = trimmed(description);
+  const std::string text = trimmed(description);
   for (const std::string_view separator : {"\u2014", "\u2013", " - "}) {
     const std::size_t at = text.find(separator);
     if (at == std::string_view::npos) continue;
-    const std::string_view payee = trimmed(text.substr(0, at));
+    const std::string payee = trimmed(text.substr(0, at));
     if (payee.empty()) continue;
     return {std::string(payee), std::string(trimmed(text.substr(at + separator.size())))};
   }

@@ -9,8 +9,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "base/json.h"
 #include "reports/tax_columns.h"
-#include "shell/json.h"
 
 namespace quilby {
 

@@ -1,7 +1,8 @@
 #include "reports/management_report_routes.h"
 
 #include "books/dates.h"
-#include "ledger/body_fields.h"
+#include "base/json_fields.h"
+#include "base/text.h"
 #include "reports/budget_actual.h"
 #include "reports/cash_flow.h"
 #include "reports/property_pl.h"

@@ -11,7 +11,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include "books/money.h"
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace quilby {
 

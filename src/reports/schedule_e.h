@@ -5,8 +5,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include "base/json.h"
 #include "reports/tax_columns.h"
-#include "shell/json.h"
 
 namespace quilby {
 

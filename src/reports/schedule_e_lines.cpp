@@ -1,4 +1,6 @@
+#include "base/text.h"
 #include "reports/schedule_e_lines.h"
+
 
 #include <algorithm>
 #include <cctype>
@@ -28,13 +30,6 @@ constexpr std::array TAXES{"property tax"sv, "real estate tax"sv, "school tax"sv
 constexpr std::array UTILITIES{"utilit"sv, "water"sv, "electric"sv, "gas bill"sv, "sewer"sv,
                                "trash"sv,  "refuse"sv, "garbage"sv, "internet"sv, "cable"sv};
 constexpr std::array DEPRECIATION{"depreciation"sv, "amortization"sv};
-
-std::string_view trim(std::string_view text) {
-  auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 std::string lower_ascii(std::string_view text) {
   std::string out(text);
@@ -111,7 +106,7 @@ std::string_view classify_schedule_e(std::string_view account_name) {
 }  // namespace detail
 
 ScheduleELine schedule_e_line_for(std::string_view account_name, std::string_view stored_line) {
-  const std::string_view stored = trim(stored_line);
+  const std::string stored = trimmed(stored_line);
   auto found = std::find(SCHEDULE_E_LINE_KEYS.begin(), SCHEDULE_E_LINE_KEYS.end(), stored);
   if (found != SCHEDULE_E_LINE_KEYS.end()) return {*found, false};
   return {detail::classify_schedule_e(account_name), true};

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/json.h"
 #include "books/money.h"
 #include "reports/cash_basis.h"
-#include "shell/json.h"
 
 namespace quilby {
 

@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <set>
 
-#include "ledger/value_text.h"
+#include "base/columns.h"
+#include "base/json_fields.h"
+#include "base/text.h"
 #include "reports/review_text.h"
 #include "reports/schedule_e_lines.h"
-#include "shell/text.h"
 
 namespace quilby {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "reports/year_end_checks.h"
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace quilby {
 

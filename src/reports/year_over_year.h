@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "books/money.h"
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace quilby {
 

@@ -4,7 +4,7 @@
 #include "settings/email_sender.h"
 #include "settings/email_settings.h"
 #include "shell/pipeline.h"
-#include "shell/refusal.h"
+#include "base/refusal.h"
 #include "vault/get_db.h"
 #include "vault/registry.h"
 #include "vault/session_binding.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/json.h"
+#include "base/json.h"
 #include "shell/router.h"
 
 namespace quilby {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <mutex>
 
-#include "shell/refusal.h"
+#include "base/refusal.h"
 #include "vault/get_db.h"
 #include "vault/registry.h"
 

@@ -9,8 +9,8 @@
 
 #include "books/audit.h"
 #include "settings/profile.h"
-#include "shell/refusal.h"
-#include "shell/text.h"
+#include "base/refusal.h"
+#include "base/text.h"
 #include "vault/registry.h"
 
 namespace quilby {

@@ -1,17 +1,12 @@
 #include "settings/letterhead.h"
 
+#include "base/text.h"
 #include "settings/profile.h"
 #include "vault/active_company.h"
 
 namespace quilby {
 
 namespace {
-
-std::string trimmed_part(std::string_view text) {
-  const auto start = text.find_first_not_of(" \t\r\n");
-  if (start == std::string_view::npos) return {};
-  return std::string(text.substr(start, text.find_last_not_of(" \t\r\n") - start + 1));
-}
 
 std::string text_of(const Json& object, const char* key) {
   auto it = object.find(key);
@@ -23,24 +18,24 @@ std::string text_of(const Json& object, const char* key) {
 std::vector<std::string> address_block(const AddressParts& parts) {
   std::vector<std::string> lines;
   for (int i : {0, 1}) {
-    if (std::string line = trimmed_part(parts[i]); !line.empty()) lines.push_back(std::move(line));
+    if (std::string line = trimmed(parts[i]); !line.empty()) lines.push_back(std::move(line));
   }
-  const std::string city = trimmed_part(parts[2]);
-  const std::string state = trimmed_part(parts[3]);
-  const std::string zip = trimmed_part(parts[4]);
+  const std::string city = trimmed(parts[2]);
+  const std::string state = trimmed(parts[3]);
+  const std::string zip = trimmed(parts[4]);
   std::string line = city;
   if (!state.empty()) line += (line.empty() ? "" : ", ") + state;
   if (!zip.empty()) line += (line.empty() ? "" : " ") + zip;
   if (!line.empty()) lines.push_back(std::move(line));
-  if (std::string country = trimmed_part(parts[5]); !country.empty()) lines.push_back(std::move(country));
+  if (std::string country = trimmed(parts[5]); !country.empty()) lines.push_back(std::move(country));
   return lines;
 }
 
 Json letterhead(SQLite::Database& db) {
   Json profile = read_profile(db);
   profile.erase("smtp_password");  // page values are no place for a secret
-  std::string name = trimmed_part(text_of(profile, "company_name"));
-  if (name.empty()) name = trimmed_part(text_of(get_active_company(), "name"));
+  std::string name = trimmed(text_of(profile, "company_name"));
+  if (name.empty()) name = trimmed(text_of(get_active_company(), "name"));
   if (name.empty()) name = "Quilby";
   const std::array<std::string, 6> address{text_of(profile, "address1"), text_of(profile, "address2"),
                                            text_of(profile, "city"),     text_of(profile, "state"),
@@ -57,7 +52,7 @@ Json letterhead(SQLite::Database& db) {
 }
 
 Json shown_if_any(std::string_view text) {
-  std::string line = trimmed_part(text);
+  std::string line = trimmed(text);
   return line.empty() ? Json::array() : Json::array({line});
 }
 

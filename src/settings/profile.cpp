@@ -6,13 +6,13 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/refusal.h"
+#include "base/text.h"
 #include "books/audit.h"
 #include "settings/display_dates.h"
 #include "settings/logo_data.h"
 #include "shell/log.h"
-#include "shell/refusal.h"
 #include "shell/request_context.h"
-#include "shell/text.h"
 #include "vault/error_name.h"
 #include "vault/registry.h"
 

@@ -1,7 +1,7 @@
 #include "settings/profile_routes.h"
 
+#include "base/refusal.h"
 #include "settings/profile.h"
-#include "shell/refusal.h"
 #include "vault/active_company.h"
 #include "vault/get_db.h"
 #include "vault/session_binding.h"

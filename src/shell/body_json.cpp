@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/refusal.h"
+#include "base/refusal.h"
 
 namespace quilby {
 namespace {

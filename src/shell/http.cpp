@@ -4,9 +4,9 @@
 #include <cctype>
 #include <charconv>
 
+#include "base/refusal.h"
+#include "base/text.h"
 #include "shell/body_json.h"
-#include "shell/refusal.h"
-#include "shell/text.h"
 
 namespace quilby {
 

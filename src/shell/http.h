@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace quilby {
 

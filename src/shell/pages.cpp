@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/text.h"
 #include "shell/pipeline_hooks.h"
 
 namespace quilby {
@@ -56,13 +57,6 @@ std::string html_escape(const std::string& text) {
   return out;
 }
 
-std::string trim(const std::string& text) {
-  size_t start = text.find_first_not_of(" \t\r\n");
-  if (start == std::string::npos) return {};
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return text.substr(start, end - start + 1);
-}
-
 std::string read_template(const std::string& name) {
   if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
     throw std::invalid_argument("bad template name: " + name);
@@ -101,7 +95,7 @@ std::string render_template(const std::string& name, const Json& values) {
   data.set("company_date_format", format);
   // {{#fmt_date}}{{some_date}}{{/fmt_date}} shows an ISO date in the company's format.
   data.set("fmt_date", mustache::lambda2{[format](const std::string& text, const mustache::renderer& render) {
-             return html_escape(pipeline_hooks().format_date(trim(render(text)), format));
+             return html_escape(pipeline_hooks().format_date(std::string(trimmed(render(text))), format));
            }});
   std::string html = page.render(data);
   if (!page.is_valid()) throw std::runtime_error("template " + name + ": " + page.error_message());

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/json.h"
 #include "shell/http.h"
-#include "shell/json.h"
 
 namespace quilby {
 

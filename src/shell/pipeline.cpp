@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "base/refusal.h"
+#include "base/text.h"
 #include "shell/db_lock.h"
 #include "shell/log.h"
 #include "shell/pipeline_hooks.h"
-#include "shell/refusal.h"
 #include "shell/request_context.h"
 #include "shell/session_cookie.h"
-#include "shell/text.h"
 
 namespace quilby {
 

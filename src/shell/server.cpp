@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/text.h"
 #include "shell/pipeline.h"
-#include "shell/text.h"
 
 namespace quilby {
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace quilby {
 

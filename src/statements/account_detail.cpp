@@ -4,8 +4,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/refusal.h"
 #include "ledger/accounts.h"
-#include "shell/refusal.h"
 #include "statements/detail_walk.h"
 
 namespace quilby {

@@ -6,10 +6,10 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/columns.h"
+#include "base/refusal.h"
 #include "books/money.h"
 #include "ledger/accounts.h"
-#include "ledger/value_text.h"
-#include "shell/refusal.h"
 #include "statements/detail_walk.h"
 
 namespace quilby {

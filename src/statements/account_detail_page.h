@@ -8,7 +8,7 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "shell/json.h"
+#include "base/json.h"
 #include "statements/account_totals.h"
 
 namespace quilby {

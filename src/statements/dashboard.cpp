@@ -10,9 +10,9 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/refusal.h"
 #include "ledger/batches.h"
 #include "ledger/running_balance.h"
-#include "shell/refusal.h"
 #include "statements/account_totals.h"
 
 namespace quilby {

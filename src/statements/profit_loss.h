@@ -5,8 +5,8 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include "base/json.h"
 #include "books/money.h"
-#include "shell/json.h"
 #include "statements/account_totals.h"
 
 namespace quilby {

@@ -4,9 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "base/json_fields.h"
+#include "base/refusal.h"
+#include "base/text.h"
 #include "books/dates.h"
-#include "ledger/body_fields.h"
-#include "shell/refusal.h"
 #include "statements/account_detail.h"
 #include "statements/account_detail_page.h"
 #include "statements/balance_sheet.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace quilby {
 

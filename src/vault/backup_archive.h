@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "shell/json.h"
+#include "base/json.h"
 #include "vault/file_bytes.h"
 
 namespace quilby {

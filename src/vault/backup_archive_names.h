@@ -7,7 +7,7 @@
 #include <ctime>
 #include <string>
 
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace quilby {
 

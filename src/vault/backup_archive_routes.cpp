@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "shell/refusal.h"
+#include "base/refusal.h"
 #include "vault/registry.h"
 #include "vault/active_company.h"
 #include "vault/backup_archive.h"

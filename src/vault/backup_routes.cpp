@@ -2,7 +2,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/refusal.h"
+#include "base/json_fields.h"
+#include "base/refusal.h"
 #include "vault/backup_archive_routes.h"
 #include "vault/backup_setup.h"
 #include "vault/backups.h"

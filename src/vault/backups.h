@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "shell/json.h"
+#include "base/json.h"
 #include "vault/file_bytes.h"
 
 namespace quilby {

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <mutex>
 
+#include "base/refusal.h"
 #include "shell/db_lock.h"
 #include "shell/log.h"
-#include "shell/refusal.h"
 #include "vault/backups.h"
 #include "vault/container.h"
 #include "vault/key_derivation.h"

@@ -7,9 +7,9 @@
 #include <future>
 #include <mutex>
 
+#include "base/text.h"
 #include "shell/db_lock.h"
 #include "shell/log.h"
-#include "shell/text.h"
 #include "vault/active_company.h"
 #include "vault/attachment_store.h"
 #include "vault/container.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace quilby {
 

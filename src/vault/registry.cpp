@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <wctype.h>
 
+#include "base/text.h"
 #include "shell/base_dir.h"
-#include "shell/text.h"
 #include "vault/container.h"
 #include "vault/synced_file.h"
 
@@ -151,10 +151,7 @@ Json add_company(const std::string& name) {
 }
 
 std::string trim_name(const std::string& name) {
-  static constexpr const char* BLANKS = " \t\r\n\v\f";
-  const auto first = name.find_first_not_of(BLANKS);
-  if (first == std::string::npos) return {};
-  return name.substr(first, name.find_last_not_of(BLANKS) - first + 1);
+  return std::string(trimmed(name));
 }
 
 std::size_t name_length(const std::string& name) {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace quilby {
 

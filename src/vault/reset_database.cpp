@@ -6,9 +6,9 @@
 #include <mutex>
 #include <optional>
 
+#include "base/refusal.h"
 #include "shell/db_lock.h"
 #include "shell/log.h"
-#include "shell/refusal.h"
 #include "vault/active_company.h"
 #include "vault/backups.h"
 #include "vault/container.h"

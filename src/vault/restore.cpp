@@ -6,10 +6,10 @@
 #include <mutex>
 #include <optional>
 
+#include "base/refusal.h"
 #include "books/audit.h"
 #include "shell/db_lock.h"
 #include "shell/log.h"
-#include "shell/refusal.h"
 #include "vault/backups.h"
 #include "vault/container.h"
 #include "vault/durable_file.h"

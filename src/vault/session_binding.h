@@ -7,8 +7,8 @@
 #include <mutex>
 #include <utility>
 
+#include "base/refusal.h"
 #include "shell/db_lock.h"
-#include "shell/refusal.h"
 #include "shell/router.h"
 
 namespace quilby {

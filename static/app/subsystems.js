@@ -1,7 +1,9 @@
 // The screens of the application and where the sidebar leads. A route's
 // `section` is the sidebar entry it belongs to.
 import { Accounts } from './screens/accounts.js';
-import { ArAging } from './screens/ar-aging.js';
+import { ApAging, ArAging } from './screens/ar-aging.js';
+import { CashRequirements } from './screens/cash-requirements.js';
+import { Contractors1099 } from './screens/contractors-1099.js';
 import { CustomerStatement } from './screens/customer-statement.js';
 import { Bill } from './screens/bill.js';
 import { Bills } from './screens/bills.js';
@@ -33,6 +35,9 @@ export const SECTIONS = [
   { path: '/bills', label: 'Bills' },
   { path: '/invoices', label: 'Invoices' },
   { path: '/ar-aging', label: 'Receivables aging' },
+  { path: '/ap-aging', label: 'Payables aging' },
+  { path: '/cash-requirements', label: 'Cash requirements' },
+  { path: '/1099', label: '1099 contractors' },
   { path: '/depreciation', label: 'Depreciation' },
   { path: '/loans', label: 'Loans' },
   { path: '/mileage', label: 'Mileage' },
@@ -58,6 +63,9 @@ export const ROUTES = [
   { pattern: '/invoices', section: '/invoices', screen: Invoices },
   { pattern: '/invoices/:id', section: '/invoices', screen: Invoice },
   { pattern: '/ar-aging', section: '/ar-aging', screen: ArAging },
+  { pattern: '/ap-aging', section: '/ap-aging', screen: ApAging },
+  { pattern: '/cash-requirements', section: '/cash-requirements', screen: CashRequirements },
+  { pattern: '/1099', section: '/1099', screen: Contractors1099 },
   { pattern: '/statements/:id', section: '/ar-aging', screen: CustomerStatement },
   { pattern: '/depreciation', section: '/depreciation', screen: Depreciation },
   { pattern: '/loans', section: '/loans', screen: Loans },

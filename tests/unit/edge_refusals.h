@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/refusal.h"
+#include "base/refusal.h"
 #include "shell/router.h"
 
 namespace quilby::test {

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "base/text.h"
 #include "shell/startup/process.h"
-#include "shell/text.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <fstream>
 
-#include "shell/text.h"
+#include "base/text.h"
 
 namespace quilby {
 namespace {
@@ -15,14 +15,6 @@ struct ConfigLine {
   std::string key;  // trimmed, lower case
   std::string value;  // trimmed
 };
-
-std::string trimmed(std::string_view text) {
-  constexpr std::string_view blanks = " \t\r\n\f\v";
-  auto first = text.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  auto last = text.find_last_not_of(blanks);
-  return std::string(text.substr(first, last - first + 1));
-}
 
 // The file's `key=value` lines; blank, "#" and lines without "=" are left
 // out. Nothing when the file cannot be read.

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <optional>
 
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace quilby {
 

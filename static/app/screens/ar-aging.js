@@ -1,5 +1,6 @@
-// Accounts receivable aging: what each customer owes, aged into buckets from
-// an as-of date, with a bar chart of the buckets; a customer's row opens their
+// The aging of receivables and of payables, one screen for both: what each
+// customer owes or each vendor is owed, aged into buckets from an as-of
+// date, with a bar chart of the buckets; a customer's row opens their
 // statement, and Print opens the printable report.
 import { useState } from 'preact/hooks';
 import { html } from '../html.js';
@@ -8,6 +9,7 @@ import { formatMoney } from '../money.js';
 import { useStore } from '../store.js';
 import { href, navigate } from '../router.js';
 import { DateField } from '../components/date-input.js';
+import { SelectField } from '../components/field.js';
 import { Progress } from '../components/progress.js';
 import { ScreenHeader } from '../components/screen-header.js';
 import { isIso, useReport } from '../components/report-data.js';
@@ -29,39 +31,75 @@ export function BucketChart({ keys, labels, amounts }) {
     </figure>`;
 }
 
-export function ArAging({ query = {} }) {
+// Open today: what is owed now, aged from the date. As it stood: what was
+// owed on the date, which ties to the balance sheet of that day.
+const VIEWS = [
+  { value: 'open-today', label: 'Open today' },
+  { value: 'as-it-stood', label: 'As it stood on the date' },
+];
+
+// What differs between the two sides: the report, its rows and where a row leads.
+const SIDES = {
+  receivable: {
+    title: 'Receivables aging', path: '/ar-aging', api: '/api/reports/ar-aging', page: '/reports/ar-aging',
+    rows: 'customers', party: 'Customer', empty: 'No open invoices.', progress: 'Aging the open invoices…',
+    caption: 'Aging by customer', link: (row) => (row.customer_id === null ? null : `/statements/${row.customer_id}`),
+  },
+  payable: {
+    title: 'Payables aging', path: '/ap-aging', api: '/api/reports/ap-aging', page: '/reports/ap-aging',
+    rows: 'vendors', party: 'Vendor', empty: 'No open bills.', progress: 'Aging the open bills…',
+    caption: 'Aging by vendor', link: () => null,
+  },
+};
+
+export const ArAging = ({ query = {} }) => html`<${Aging} side=${SIDES.receivable} query=${query} />`;
+export const ApAging = ({ query = {} }) => html`<${Aging} side=${SIDES.payable} query=${query} />`;
+
+function Aging({ side, query }) {
   const format = useStore(dateFormat);
   const [asOf, setAsOf] = useState(query.as_of || todayIso());
+  const [view, setView] = useState(query.view === 'as-it-stood' ? 'as-it-stood' : 'open-today');
   const ready = isIso(asOf);
-  const { data, loading, error } = useReport('/api/reports/ar-aging', ready ? { as_of: asOf } : null);
+  const asked = view === 'as-it-stood' ? { as_of: asOf, view } : { as_of: asOf };
+  const { data, loading, error } = useReport(side.api, ready ? asked : null);
+  const keep = (next) => window.history.replaceState(null, '', href(side.path, next));
   const change = (value) => {
     setAsOf(value);
-    if (isIso(value)) window.history.replaceState(null, '', href('/ar-aging', { as_of: value }));
+    if (isIso(value)) keep({ ...asked, as_of: value });
   };
-  const open = (row) => row.customer_id !== null && navigate(`/statements/${row.customer_id}`, { as_of: asOf });
-  const print = () => window.open(`/reports/ar-aging?as_of=${encodeURIComponent(asOf)}`, '_blank');
+  const changeView = (value) => {
+    setView(value);
+    keep(value === 'as-it-stood' ? { as_of: asOf, view: value } : { as_of: asOf });
+  };
+  const print = () => window.open(`${side.page}?${new URLSearchParams(asked)}`, '_blank');
+  const rows = data ? data[side.rows] : [];
   return html`
-    <${ScreenHeader} title="Receivables aging" actions=${html`<button type="button" class="btn" onClick=${print} disabled=${!ready}>Print</button>`} />
+    <${ScreenHeader} title=${side.title} actions=${html`<button type="button" class="btn" onClick=${print} disabled=${!ready}>Print</button>`} />
     <div class="toolbar">
       <${DateField} label="As of" value=${asOf} onChange=${change} error=${ready ? '' : `Enter a date such as ${format}.`} />
+      <${SelectField} label="Balances" value=${view} onChange=${changeView} options=${VIEWS} />
     </div>
-    ${loading && ready && html`<${Progress} label="Aging the open invoices…" />`}
+    ${loading && ready && html`<${Progress} label=${side.progress} />`}
     ${error && html`<p class="error" role="alert">${error}</p>`}
     ${data && html`
       <${BucketChart} keys=${data.buckets} labels=${data.labels} amounts=${data.totals} />
       <section class="card">
-        <table class="data-table" aria-label="Aging by customer">
-          <caption class="sr-only">Open balances by customer as of ${formatDate(data.as_of)}</caption>
-          <thead><tr><th scope="col">Customer</th>${data.buckets.map((k) => html`<th scope="col" class="num" key=${k}>${data.labels[k]}</th>`)}<th scope="col" class="num">Total</th></tr></thead>
+        <table class="data-table" aria-label=${side.caption}>
+          <caption class="sr-only">Open balances by ${side.party.toLowerCase()} as of ${formatDate(data.as_of)}</caption>
+          <thead><tr><th scope="col">${side.party}</th>${data.buckets.map((k) => html`<th scope="col" class="num" key=${k}>${data.labels[k]}</th>`)}<th scope="col" class="num">Total</th></tr></thead>
           <tbody>
-            ${data.customers.length === 0 && html`<tr><td colspan=${data.buckets.length + 2} class="muted">No open invoices.</td></tr>`}
-            ${data.customers.map((row) => html`
-              <tr key=${row.customer_id ?? 'none'}>
-                <th scope="row">${row.customer_id === null ? row.customer_name
-                  : html`<a href=${href(`/statements/${row.customer_id}`, { as_of: asOf })} onClick=${(e) => { e.preventDefault(); open(row); }}>${row.customer_name}</a>`}</th>
+            ${rows.length === 0 && html`<tr><td colspan=${data.buckets.length + 2} class="muted">${side.empty}</td></tr>`}
+            ${rows.map((row, i) => {
+              const to = side.link(row);
+              const name = row.customer_name ?? row.vendor_name;
+              return html`
+              <tr key=${i}>
+                <th scope="row">${to === null ? name
+                  : html`<a href=${href(to, { as_of: asOf })} onClick=${(e) => { e.preventDefault(); navigate(to, { as_of: asOf }); }}>${name}</a>`}</th>
                 ${data.buckets.map((k) => html`<td class="num" key=${k}>${formatMoney(row.buckets[k])}</td>`)}
                 <td class="num">${formatMoney(row.total)}</td>
-              </tr>`)}
+              </tr>`;
+            })}
           </tbody>
           <tfoot>
             <tr class="total-row"><th scope="row">Total</th>${data.buckets.map((k) => html`<td class="num" key=${k} data-total=${k}>${formatMoney(data.totals[k])}</td>`)}

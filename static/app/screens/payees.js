@@ -34,14 +34,19 @@ const COLUMNS = [
   { key: 'is_1099', label: '1099', render: (p) => (p.is_1099 ? 'Yes' : '') },
 ];
 
-export function Payees() {
+// `query.edit` opens that payee at once (a report's warning leads here).
+export function Payees({ query = {} }) {
   const [state, setState] = useState({ rows: [], loading: true, error: '' });
   const [editing, setEditing] = useState(null);
   const [version, setVersion] = useState(0);
 
   useEffect(() => {
     api.get('/api/payees', { silent: true })
-      .then((rows) => setState({ rows: Array.isArray(rows) ? rows : [], loading: false, error: '' }))
+      .then((rows) => {
+        const list = Array.isArray(rows) ? rows : [];
+        setState({ rows: list, loading: false, error: '' });
+        if (version === 0 && query.edit) setEditing(list.find((p) => String(p.id) === String(query.edit)) || null);
+      })
       .catch((err) => setState({ rows: [], loading: false, error: err.message }));
   }, [version]);
 

@@ -101,9 +101,13 @@ TEST_F(BillPaymentApiTest, VoidPostsTheReversingEntryAndClearsPayables) {
             "Voided bill " + ref + " (500.00) — reversing entry posted");
 
   const std::int64_t undated = open_bill("undated");
-  const Reply today = client->post(path(undated) + "/void", {{"date", "2026-02-30"}});
+  const Reply unreadable = client->post(path(undated) + "/void", {{"date", "2026-02-30"}});
+  EXPECT_EQ(unreadable.status, 400);
+  EXPECT_EQ(unreadable.json()["error"], "Invalid void date '2026-02-30' — expected YYYY-MM-DD.");
+  EXPECT_EQ(detail(undated)["status"], "open") << "a refused void changes nothing";
+  const Reply today = client->post(path(undated) + "/void");
   ASSERT_EQ(today.status, 200) << today.body;
-  EXPECT_EQ(entry(today.json()["txn_id"])["date"], today_iso()) << "an unreadable void date means today";
+  EXPECT_EQ(entry(today.json()["txn_id"])["date"], today_iso()) << "no void date means today";
 }
 
 TEST_F(BillPaymentApiTest, LedgerEntriesNameTheBillThatOwnsThem) {

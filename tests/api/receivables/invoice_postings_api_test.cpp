@@ -240,6 +240,10 @@ TEST_F(InvoicePostingsTest, RefusalsAnswerStatusAndSentence) {
          return client->del(path(open, "/payments/" + std::to_string(pid)));
        }, 404, "Payment not found."},
       {"void missing", [] { return client->post(path(999999, "/void")); }, 404, "Invoice not found."},
+      {"void on a date that does not exist", [&] { return client->post(path(open, "/void"), {{"date", "2026-02-30"}}); },
+       400, "Invalid void date '2026-02-30' — expected YYYY-MM-DD."},
+      {"void on a date that is no text", [&] { return client->post(path(open, "/void"), {{"date", 20260105}}); },
+       400, "Invalid void date 20260105 — expected YYYY-MM-DD."},
       {"void twice", [&] { return client->post(path(voided, "/void")); }, 409, "This invoice is already void."},
       {"void draft", [&] { return client->post(path(draft, "/void")); }, 409,
        "A draft invoice has not been posted — delete it instead of voiding it."},
@@ -329,7 +333,7 @@ TEST_F(InvoicePostingsTest, TheLinkOfABillEntryIsTheBills) {
   EXPECT_EQ(link["bill_number"], "PW-9") << link.dump();
 }
 
-TEST_F(InvoicePostingsTest, ASegmentChangedOnThePostingMovesTheInvoiceToo) {
+TEST_F(InvoicePostingsTest, ASegmentChangedOnAnyEntryMovesTheInvoiceAndAllItsEntries) {
   const std::int64_t id = finalized(body("2026-08-01", 1, 80));
   ASSERT_EQ(pay(id, 30, "2026-08-02").status, 200);
   const Json stored = invoice(id);
@@ -341,8 +345,13 @@ TEST_F(InvoicePostingsTest, ASegmentChangedOnThePostingMovesTheInvoiceToo) {
 
   reply = client->patch("/api/transactions/" + stored["payments"][0]["txn_id"].dump() + "/segment",
                         {{"property_tag", "Oak"}});
-  EXPECT_EQ(reply.json(), Json({{"success", true}, {"property_tag", "Oak"}, {"document", nullptr}}));
-  EXPECT_EQ(invoice(id)["property_tag"], "Elm") << "a payment entry changes alone";
+  EXPECT_EQ(reply.json(), Json({{"success", true}, {"property_tag", "Oak"}, {"document", "invoice " + number}}));
+  EXPECT_EQ(invoice(id)["property_tag"], "Oak") << "a payment entry moves its invoice and every entry of it";
+  for (const Json& row : client->get("/api/transactions?limit=1000").json()) {
+    if (row["id"] == stored["txn_id"] || row["id"] == stored["payments"][0]["txn_id"]) {
+      EXPECT_EQ(row["property_tag"], "Oak") << row.dump();
+    }
+  }
 }
 
 TEST_F(InvoicePostingsTest, ClosedPeriodRefusesPostingsInsideIt) {
@@ -369,8 +378,11 @@ TEST_F(InvoicePostingsTest, ClosedPeriodRefusesPostingsInsideIt) {
   EXPECT_EQ(invoice(open)["payments"], Json::array());
 
   Reply reply = client->post(path(open, "/void"), {{"date", "2026-02-30"}});
+  EXPECT_EQ(reply.status, 400) << "an unreadable void date is refused, never taken for today";
+  EXPECT_EQ(invoice(open)["status"], "open");
+  reply = client->post(path(open, "/void"), {{"date", ""}});
   ASSERT_EQ(reply.status, 200) << reply.body;
-  EXPECT_EQ(entry(reply.json()["txn_id"])[0], today_iso()) << "an unreadable void date is today";
+  EXPECT_EQ(entry(reply.json()["txn_id"])[0], today_iso()) << "an empty void date is today";
 }
 
 }  // namespace

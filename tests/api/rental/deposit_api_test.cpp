@@ -325,4 +325,34 @@ TEST_F(DepositApiTest, ReadersNeverCreateTheLiabilityAccountAndTheFirstReceiptDo
 }
 
 }  // namespace
+
+TEST_F(DepositApiTest, TheLedgerRefusesHandChangesToDepositEntries) {
+  const Reply received = client->post("/api/deposits", receipt("2025-03-01", "800", "Bo Ray", "1A", "Oak"));
+  ASSERT_EQ(received.status, 200) << received.body;
+  const std::int64_t id = received.json()["id"];
+  const Reply added = movement(id, "addition", "2025-03-02", "50", "1000");
+  ASSERT_EQ(added.status, 200) << added.body;
+  const struct {
+    Json txn_id;
+    std::string message;
+  } cases[] = {
+      {received.json()["txn_id"],
+       "This entry records the security deposit from Bo Ray. To remove it, use the Deposits screen — a deposit "
+       "without movements can be deleted there and recorded again."},
+      {added.json()["deposit"]["events"][0]["txn_id"],
+       "This entry records a movement of the security deposit from Bo Ray. To remove it, open that deposit on the "
+       "Deposits screen and remove the movement, so what is held stays in step with the ledger."},
+  };
+  for (const auto& c : cases) {
+    const Reply reply = client->del("/api/transactions/" + c.txn_id.dump());
+    EXPECT_EQ(reply.status, 409) << reply.body;
+    EXPECT_EQ(reply.json()["error"], c.message);
+    EXPECT_FALSE(entry_of(c.txn_id).is_null()) << "the entry stays";
+  }
+  const std::string event = added.json()["deposit"]["events"][0]["id"].dump();
+  EXPECT_EQ(client->del("/api/deposits/" + std::to_string(id) + "/events/" + event).status, 200);
+  EXPECT_EQ(client->del("/api/deposits/" + std::to_string(id)).status, 200);
+  EXPECT_TRUE(entry_of(cases[0].txn_id).is_null()) << "the receipt goes with its deposit";
+}
+
 }  // namespace quilby::test

@@ -336,4 +336,31 @@ TEST_F(LoanApiTest, MissingRoleAccountsAreCreatedUnderTheNextFreeCode) {
 }
 
 }  // namespace
+
+TEST_F(LoanApiTest, TheLedgerRefusesHandChangesToLoanEntries) {
+  Json body = loan_body("Harbor Bank", 1000, "5", 100, 0);
+  body["opening_entry_account_id"] = id_of("3000");
+  const std::int64_t loan = create(body);
+  const Json paid = pay(loan, "2025-02-01", 100);
+  const Json opening = client->get("/api/transactions?search=Opening%20balance%20%E2%80%94%20Harbor").json();
+  ASSERT_EQ(opening.size(), 1u);
+  const struct {
+    Json txn_id;
+    std::string message;
+  } cases[] = {
+      {opening[0]["id"],
+       "This entry is the opening entry of the Harbor Bank loan. To remove it, use the Loans screen — a loan without "
+       "payments can be deleted there and entered again."},
+      {paid["loan"]["payments"][0]["txn_id"],
+       "This entry is a payment on the Harbor Bank loan. To remove it, open that loan on the Loans screen and remove "
+       "the payment, so the loan's balance stays in step with the ledger."},
+  };
+  for (const auto& c : cases) {
+    const Reply reply = client->del("/api/transactions/" + c.txn_id.dump());
+    EXPECT_EQ(reply.status, 409) << reply.body;
+    EXPECT_EQ(reply.json()["error"], c.message);
+    EXPECT_FALSE(entry(c.txn_id.get<std::int64_t>()).is_null()) << "the entry stays";
+  }
+}
+
 }  // namespace quilby::test

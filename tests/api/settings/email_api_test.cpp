@@ -9,7 +9,7 @@
 
 #include "open_company_suite.h"
 #include "settings/email_sender.h"
-#include "shell/refusal.h"
+#include "base/refusal.h"
 #include "smtp_test_server.h"
 #include "test_app.h"
 

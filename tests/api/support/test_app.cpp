@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 #include "application.h"
+#include "base/text.h"
 #include "shell/base_dir.h"
 #include "shell/pages.h"
 #include "shell/session_cookie.h"
-#include "shell/text.h"
 
 namespace quilby::test {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "shell/json.h"
+#include "base/json.h"
 #include "shell/router.h"
 #include "shell/server.h"
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "base/refusal.h"
 #include "shell/base_dir.h"
 #include "shell/pages.h"
-#include "shell/refusal.h"
 #include "shell/session_cookie.h"
 #include "vault/container.h"
 #include "vault/get_db.h"

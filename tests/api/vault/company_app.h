@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/json.h"
 #include "shell/http.h"
-#include "shell/json.h"
 #include "shell/request_context.h"
 #include "shell/router.h"
 #include "shell/server.h"

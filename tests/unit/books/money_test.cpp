@@ -3,8 +3,8 @@
 #include <functional>
 #include <limits>
 
+#include "base/refusal.h"
 #include "books/money.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 namespace {

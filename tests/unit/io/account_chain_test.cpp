@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/refusal.h"
 #include "books/schema.h"
 #include "io/account_chain.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 namespace {

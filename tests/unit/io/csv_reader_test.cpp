@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/refusal.h"
 #include "io/csv_reader.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 namespace {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "base/refusal.h"
 #include "io/paired_csv.h"
 #include "io/qb_register.h"
 #include "io_test_support.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 namespace {

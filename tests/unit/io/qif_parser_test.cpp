@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "base/refusal.h"
 #include "io/qif_parser.h"
 #include "io_test_support.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 namespace {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/json.h"
+#include "base/refusal.h"
 #include "io/account_guess.h"
 #include "io/csv_values.h"
 #include "io/decimal_text.h"
@@ -12,8 +14,6 @@
 #include "io/import_row.h"
 #include "io/mapped_csv.h"
 #include "io/qb_register.h"
-#include "shell/json.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 namespace {

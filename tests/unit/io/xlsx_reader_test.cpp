@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/refusal.h"
 #include "io/xlsx_reader.h"
 #include "io_test_support.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 namespace {

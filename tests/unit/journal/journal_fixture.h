@@ -11,11 +11,11 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "base/json.h"
+#include "base/refusal.h"
 #include "books/schema.h"
 #include "ledger/posting.h"
 #include "ledger/transactions.h"
-#include "shell/json.h"
-#include "shell/refusal.h"
 
 namespace quilby::testing_support {
 

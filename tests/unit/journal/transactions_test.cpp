@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "documents/entry_owner.h"
 #include "journal_fixture.h"
 #include "ledger/entry_snapshot.h"
 #include "ledger/transaction_locks.h"
@@ -141,6 +142,7 @@ TEST_F(TransactionsTest, ReconciledEntryRefusesEditAndDeleteButNotItsSegment) {
 class DocumentLockTest : public TransactionsTest {
  protected:
   DocumentLockTest() {
+    install_document_hooks();
     for (int i = 0; i < 6; ++i) entries.push_back(post("2024-01-0" + std::to_string(i + 1), checking, rent, 100));
     db.exec("INSERT INTO invoices (invoice_number, invoice_date, due_date, status, txn_id, void_txn_id) VALUES "
             "('1001', '2024-01-01', '2024-01-31', 'void', " + id(0) + ", " + id(1) + ")");
@@ -189,20 +191,24 @@ TEST_F(DocumentLockTest, OwnedAndPaymentEntriesRefuseHandEdits) {
   }
   EXPECT_EQ(count("SELECT COUNT(*) FROM transactions"), 6);
   const std::int64_t ordinary = post("2024-01-09", checking, rent, 100);
-  EXPECT_FALSE(invoice_lock_error(db, ordinary, "change"));
+  EXPECT_FALSE(entry_owner(db, ordinary, "change"));
 }
 
-TEST_F(DocumentLockTest, SegmentMovesTheOwningDocumentButNotThePayersDocument) {
+// Whichever entry of a document moves, the document and all its entries
+// (posting, reversing, payments) move with it, so no property keeps half.
+TEST_F(DocumentLockTest, SegmentMovesTheDocumentAndEveryEntryItOwns) {
   db.exec("UPDATE invoices SET updated_at = '2000-01-01 00:00:00'");
   const SegmentChange posting = change_segment(db, entries[0], "Maple");
   EXPECT_EQ(posting.document, "invoice 1001");
   EXPECT_EQ(text("SELECT property_tag FROM invoices"), "Maple");
   EXPECT_NE(text("SELECT updated_at FROM invoices"), "2000-01-01 00:00:00");
-  EXPECT_EQ(last_audit()["summary"], "Segment changed from (none) to Maple, and on invoice 1001");
+  EXPECT_EQ(last_audit()["summary"], "Segment changed from (none) to Maple, and on invoice 1001 and its 3 entries");
+  EXPECT_EQ(count("SELECT COUNT(*) FROM transactions WHERE property_tag = 'Maple'"), 3);
 
   const SegmentChange payment = change_segment(db, entries[2], "Oak");
-  EXPECT_FALSE(payment.document);
-  EXPECT_EQ(text("SELECT property_tag FROM invoices"), "Maple") << "a payment entry changes alone";
+  EXPECT_EQ(payment.document, "invoice 1001");
+  EXPECT_EQ(text("SELECT property_tag FROM invoices"), "Oak") << "a payment entry moves its invoice too";
+  EXPECT_EQ(count("SELECT COUNT(*) FROM transactions WHERE property_tag = 'Maple'"), 0);
 
   EXPECT_EQ(change_segment(db, entries[3], "Oak").document, "bill (no number)");
   EXPECT_EQ(text("SELECT property_tag FROM bills"), "Oak");

@@ -3,8 +3,8 @@
 #include <functional>
 #include <sstream>
 
+#include "base/refusal.h"
 #include "ledger_fixture.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 namespace {

@@ -11,8 +11,8 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "base/refusal.h"
 #include "books/schema.h"
-#include "shell/refusal.h"
 
 namespace quilby::testing_support {
 

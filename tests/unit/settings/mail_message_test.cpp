@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "settings/email_sender.h"
-#include "shell/refusal.h"
+#include "base/refusal.h"
 #include "settings/mail_message.h"
 
 namespace quilby {

@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "base/refusal.h"
 #include "settings/display_dates.h"
 #include "settings/logo_data.h"
 #include "settings/profile.h"
 #include "settings_fixture.h"
-#include "shell/refusal.h"
 
 namespace quilby::test {
 namespace {

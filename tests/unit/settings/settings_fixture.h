@@ -11,9 +11,9 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "base/json.h"
 #include "books/schema.h"
 #include "shell/base_dir.h"
-#include "shell/json.h"
 #include "vault/registry.h"
 
 namespace quilby::test {

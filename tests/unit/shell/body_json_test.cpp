@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/refusal.h"
 #include "shell/body_json.h"
-#include "shell/refusal.h"
 
 namespace quilby {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/refusal.h"
+#include "base/refusal.h"
 #include "statements/dashboard.h"
 #include "statements_fixture.h"
 

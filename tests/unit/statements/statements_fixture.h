@@ -13,9 +13,9 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "base/json.h"
 #include "books/money.h"
 #include "books/schema.h"
-#include "shell/json.h"
 
 namespace quilby::testing_support {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/refusal.h"
+#include "base/refusal.h"
 #include "statements/account_detail.h"
 #include "statements/balance_sheet.h"
 #include "statements/profit_loss.h"

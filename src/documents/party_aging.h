@@ -1,0 +1,63 @@
+#pragma once
+// The aging of one document kind's open balances, grouped by the party they
+// are owed by or to (customers for invoices, vendors for bills) and sorted
+// into the shared buckets from an as-of date. Receivables and payables both
+// age through here. Call inside the caller's transaction.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <SQLiteCpp/Database.h>
+
+#include "documents/aging_buckets.h"
+#include "documents/document_kinds.h"
+
+namespace quilby {
+
+// Where a kind keeps its party, and what a document without one is listed as.
+struct AgingSource {
+  const DocumentKind* kind;
+  const char* party_column;        // customer_id, vendor_id
+  const char* no_party;            // "(no customer)"
+  const char* credit_date_column;  // of the kind's credit rows; nullptr when it has none
+};
+
+inline constexpr AgingSource RECEIVABLES_AGING{&INVOICE_KIND, "customer_id", "(no customer)", nullptr};
+inline constexpr AgingSource PAYABLES_AGING{&BILL_KIND, "vendor_id", "(no vendor)", "applied_date"};
+
+// Open today: every open document at today's balance, the as-of date only
+// moving the bucket boundaries. As it stood: the documents posted on or
+// before the as-of date and not voided by then, less what was paid and
+// credited on or before it, so that the aging ties to the control account's
+// balance that day.
+enum class AgingView { open_today, as_it_stood };
+
+struct PartyAging {
+  std::optional<std::int64_t> party_id;  // none for documents without a party
+  std::string name;
+  AgingTotals totals;
+};
+
+struct Aging {
+  std::string as_of;
+  std::vector<PartyAging> parties;  // by name without regard to letter case
+  AgingTotals totals;
+};
+
+Aging compute_aging(SQLite::Database& db, const AgingSource& source, const std::string& as_of,
+                    AgingView view = AgingView::open_today);
+
+// How one party's row reads in JSON; the report adds the rest.
+using AgingRow = std::function<Json(const PartyAging&)>;
+
+// {as_of, buckets, labels, <rows_key>: [row of each party], totals, grand_total}.
+Json aging_json(const Aging& aging, const char* rows_key, const AgingRow& row);
+
+// The JSON values with the printed texts a page shows beside them (each
+// row's columns and total_text, as_of_shown in `date_format`).
+Json aging_page_values(const Aging& aging, const char* rows_key, const AgingRow& row, const std::string& date_format);
+
+}  // namespace quilby
