@@ -10,6 +10,7 @@
 #include "payables/payables_routes.h"
 #include "receivables/receivables_routes.h"
 #include "reconcile/reconcile_routes.h"
+#include "reports/ledger_page_routes.h"
 #include "reports/report_routes.h"
 #include "rental/rental_routes.h"
 #include "settings/profile_routes.h"
@@ -41,6 +42,7 @@ void register_all_routes(Router& router) {
   register_reconcile_routes(router);
   register_rental_routes(router);
   register_report_routes(router);
+  register_ledger_page_routes(router);
 }
 
 void install_all_hooks() {
