@@ -6,11 +6,21 @@ import { Tabs } from '../components/tabs.js';
 import { ProfitLoss } from './profit-loss.js';
 import { BalanceSheet } from './balance-sheet.js';
 import { AccountDetail } from './account-detail.js';
+import { EquityStatement } from './equity-statement.js';
+import { TrialBalance } from './trial-balance.js';
+import { DailyBalance } from './daily-balance.js';
+import { DepreciationReport } from './depreciation-report.js';
+import { AuditLog } from './audit-log.js';
 
 const VIEWS = [
   { key: 'profit-loss', label: 'Profit and loss', screen: ProfitLoss },
   { key: 'balance-sheet', label: 'Balance sheet', screen: BalanceSheet },
   { key: 'account-detail', label: 'Account detail', screen: AccountDetail },
+  { key: 'equity', label: 'Equity', screen: EquityStatement },
+  { key: 'trial-balance', label: 'Trial balance', screen: TrialBalance },
+  { key: 'daily-balance', label: 'Daily balance', screen: DailyBalance },
+  { key: 'depreciation', label: 'Depreciation schedule', screen: DepreciationReport },
+  { key: 'audit-log', label: 'Audit log', screen: AuditLog },
 ];
 
 export function Reports({ query = {} }) {
