@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <SQLiteCpp/Statement.h>
 
@@ -44,15 +45,15 @@ std::int64_t first_value(SQLite::Statement& query) {
   return query.getColumn(0).getInt64();
 }
 
-// The ISO date of the day before a canonical ISO date.
-std::string day_before(const std::string& iso) {
+// The ISO date `offset` days from a canonical ISO date.
+std::string day_from(const std::string& iso, int offset) {
   using namespace std::chrono;
   const year_month_day day{year{std::stoi(iso.substr(0, 4))}, month{static_cast<unsigned>(std::stoi(iso.substr(5, 2)))},
                            std::chrono::day{static_cast<unsigned>(std::stoi(iso.substr(8, 2)))}};
-  const year_month_day before{sys_days{day} - days{1}};
+  const year_month_day moved{sys_days{day} + days{offset}};
   char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(before.year()),
-                static_cast<unsigned>(before.month()), static_cast<unsigned>(before.day()));
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(moved.year()),
+                static_cast<unsigned>(moved.month()), static_cast<unsigned>(moved.day()));
   return text;
 }
 
@@ -67,26 +68,48 @@ Cents sum_dated(SQLite::Database& db, std::int64_t account, const std::string& f
   return first_value(query);
 }
 
-// Debits less credits of every line dated before `start`, reading whichever
-// side of the date is smaller: the account's lines, the entries before, or
-// the whole account less the entries from `start` on.
-Cents before_start(SQLite::Database& db, std::int64_t account, const std::string& start) {
-  SQLite::Statement whole(db,
-                          "SELECT COALESCE(SUM(COALESCE(debit, 0) - COALESCE(credit, 0)), 0), COUNT(*) "
-                          "FROM transaction_lines WHERE account_id = ?");
-  whole.bind(1, account);
-  whole.executeStep();
-  const Cents total = whole.getColumn(0).getInt64();
-  const std::int64_t lines = whole.getColumn(1).getInt64();
-  SQLite::Statement earlier(db, "SELECT COUNT(*) FROM transactions WHERE date < ?");
-  earlier.bind(1, start);
-  const std::int64_t before = first_value(earlier);
-  SQLite::Statement all(db, "SELECT COUNT(*) FROM transactions");
-  const std::int64_t after = first_value(all) - before;
-  const std::string last = day_before(start);
+std::int64_t entries_dated(SQLite::Database& db, const char* condition, const std::string& date) {
+  SQLite::Statement count(db, std::string("SELECT COUNT(*) FROM transactions WHERE date ") + condition + " ?");
+  count.bind(1, date);
+  return first_value(count);
+}
+
+// One day of the account's lines, in debits and credits.
+struct Day {
+  std::string date;
+  Cents debits = 0, credits = 0;
+  std::int64_t lines = 0;
+};
+
+// The account's days from `start` to `end`, through its own lines or the
+// range's entries, whichever reads fewer rows.
+std::vector<Day> days_of(SQLite::Database& db, std::int64_t account, const DailyRange& range, std::int64_t lines) {
+  const DetailWalk walk = cheaper_walk(db, {range.start, range.end, ""}, lines, lines);
+  SQLite::Statement query(db, "SELECT t.date, COALESCE(SUM(l.debit), 0), COALESCE(SUM(l.credit), 0), COUNT(*)" +
+                                  detail_lines_from(walk, false) + " GROUP BY t.date ORDER BY t.date");
+  query.bind(1, account);
+  query.bind(2, range.start);
+  query.bind(3, range.end);
+  std::vector<Day> days;
+  while (query.executeStep()) {
+    days.push_back({query.getColumn(0).getString(), query.getColumn(1).getInt64(), query.getColumn(2).getInt64(),
+                    query.getColumn(3).getInt64()});
+  }
+  return days;
+}
+
+// Debits less credits of every line dated before the range, reading the
+// fewest rows: the account's own lines, the entries before the range, or
+// the whole account less the range (already read) and the entries after it.
+Cents before_range(SQLite::Database& db, std::int64_t account, const DailyRange& range, Cents total,
+                   std::int64_t lines, Cents in_range) {
+  const std::int64_t before = entries_dated(db, "<", range.start);
+  const std::int64_t after = entries_dated(db, ">", range.end);
+  const std::string last = day_from(range.start, -1);
   if (lines * 2 <= std::min(before, after)) return sum_dated(db, account, "", last, DetailWalk::account_lines);
   if (before <= after) return sum_dated(db, account, "", last, DetailWalk::entries_by_date);
-  return subtract_cents(total, sum_dated(db, account, start, "9999-12-31", DetailWalk::entries_by_date));
+  const Cents later = sum_dated(db, account, day_from(range.end, 1), "9999-12-31", DetailWalk::entries_by_date);
+  return subtract_cents(subtract_cents(total, in_range), later);
 }
 
 struct Stats {
@@ -125,28 +148,27 @@ Json daily_balance(SQLite::Database& db, const DailyRange& range) {
     const std::int64_t id = account["id"].get<std::int64_t>();
     const int sign = normal_sign(account["type"].get<std::string>());
     page["credit_normal"] = sign < 0;
-    running = scale_cents(before_start(db, id, range.start), sign);
+    SQLite::Statement whole(db,
+                            "SELECT COALESCE(SUM(COALESCE(debit, 0) - COALESCE(credit, 0)), 0), COUNT(*) "
+                            "FROM transaction_lines WHERE account_id = ?");
+    whole.bind(1, id);
+    whole.executeStep();
+    const Cents total = whole.getColumn(0).getInt64();
+    const std::int64_t lines = whole.getColumn(1).getInt64();
+    const std::vector<Day> days = days_of(db, id, range, lines);
+    Cents in_range = 0;
+    for (const Day& day : days) in_range = add_cents(in_range, subtract_cents(day.debits, day.credits));
+    running = scale_cents(before_range(db, id, range, total, lines, in_range), sign);
     put_money(page, "opening", running);
 
-    SQLite::Statement count(db, "SELECT COUNT(*) FROM transaction_lines WHERE account_id = ?");
-    count.bind(1, id);
-    const std::int64_t lines = first_value(count);
-    const DetailWalk walk = cheaper_walk(db, {range.start, range.end, ""}, lines, lines);
-    SQLite::Statement days(db, "SELECT t.date, COALESCE(SUM(l.debit), 0), COALESCE(SUM(l.credit), 0), COUNT(*)" +
-                                   detail_lines_from(walk, false) + " GROUP BY t.date ORDER BY t.date");
-    days.bind(1, id);
-    days.bind(2, range.start);
-    days.bind(3, range.end);
-    while (days.executeStep()) {
-      const Cents debits = days.getColumn(1).getInt64();
-      const Cents credits = days.getColumn(2).getInt64();
-      const Cents money_in = sign < 0 ? credits : debits;
-      const Cents money_out = sign < 0 ? debits : credits;
+    for (const Day& day : days) {
+      const Cents money_in = sign < 0 ? day.credits : day.debits;
+      const Cents money_out = sign < 0 ? day.debits : day.credits;
       const Cents change = subtract_cents(money_in, money_out);
       if (change == 0) continue;  // the day's lines cancelled out
       running = add_cents(running, change);
-      const std::string date = days.getColumn(0).getString();
-      Json row = {{"date", date}, {"entries", days.getColumn(3).getInt64()}};
+      const std::string& date = day.date;
+      Json row = {{"date", date}, {"entries", day.lines}};
       put_money(row, "money_in", money_in);
       put_money(row, "money_out", money_out);
       put_money(row, "change", change);

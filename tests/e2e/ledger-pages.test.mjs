@@ -87,5 +87,11 @@ describe('the daily balance and the audit log', () => {
     const description = await changed.filter({ hasText: 'transaction.description' }).locator('td').allInnerTexts();
     assert.deepEqual(description.map((t) => t.replace(/\s*\(changed\)$/, '')), ['Rent', 'February rent']);
     await screenshot(page, 'audit-log-change', { fullPage: false });
+    await dialog.getByRole('button', { name: 'Close' }).click();
+
+    // The audit-log page hosts the same viewer.
+    const [sheet] = await Promise.all([page.context().waitForEvent('page'), main().getByRole('link', { name: 'Open the audit log in its own page' }).click()]);
+    await sheet.getByRole('table', { name: 'Changes, newest first' }).getByText('February rent').waitFor();
+    await sheet.close();
   });
 });

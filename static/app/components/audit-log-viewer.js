@@ -5,6 +5,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
+import { formatDate } from '../dates.js';
 import { DataTable } from './data-table.js';
 import { Modal } from './modal.js';
 import { Progress } from './progress.js';
@@ -13,10 +14,9 @@ const PAGE = 50;
 const ISO = /^\d{4}-\d{2}-\d{2}$/;
 
 const COLUMNS = [
-  { key: 'ts', label: 'When (UTC)' },
+  { key: 'ts', label: 'When (UTC)', render: (r) => `${formatDate(r.ts)} ${String(r.ts).slice(11, 16)}` },
   { key: 'action', label: 'Action' },
-  { key: 'entity', label: 'What' },
-  { key: 'entity_id', label: 'Id' },
+  { key: 'entity', label: 'What', render: (r) => `${r.entity.replace(/_/g, ' ')}${r.entity_id ? ` ${r.entity_id}` : ''}` },
   { key: 'summary', label: 'Summary' },
 ];
 

@@ -32,21 +32,29 @@ TEST_F(LedgerPagesTest, AnInactiveAccountWithABalanceKeepsTheTrialBalanceBalance
   EXPECT_EQ(by_code["4000"]["credit"], 1000.0);
 }
 
-// The opening balance is read from whichever side of the start date is
-// cheaper; each way must give the same figure.
-TEST_F(LedgerPagesTest, OpeningIsTheSameWhicheverSideOfTheStartIsRead) {
+// The opening balance is read from whichever side of the range is cheaper;
+// each way must give the figure of the lines themselves.
+TEST_F(LedgerPagesTest, OpeningAndClosingAreTheSameWhicheverSideIsRead) {
+  std::vector<std::pair<std::string, Cents>> moves;  // checking's debits less credits
   for (int day = 1; day <= 28; ++day) {
-    post("2025-02-" + std::string(day < 10 ? "0" : "") + std::to_string(day), checking, rent, 1000 * day);
-    post("2025-02-" + std::string(day < 10 ? "0" : "") + std::to_string(day), utilities, rent, 5);
+    const std::string date = "2025-02-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
+    post(date, checking, rent, 1000 * day);
+    post(date, utilities, rent, 5);
+    moves.emplace_back(date, 1000 * day);
   }
   post("2025-02-10", utilities, checking, 2500);
-  for (const std::string start : {"2025-02-03", "2025-02-26"}) {
-    Cents expected = 0;
-    for (int day = 1; "2025-02-" + std::string(day < 10 ? "0" : "") + std::to_string(day) < start; ++day) expected += 1000 * day;
-    if (start > "2025-02-10") expected -= 2500;
-    const Json page = daily_balance(db, {checking, start, "2025-02-28"});
-    EXPECT_EQ(page["opening"], from_cents(expected)) << start;
-    EXPECT_EQ(page["closing"], from_cents(406000 - 2500)) << start;
+  moves.emplace_back("2025-02-10", -2500);
+  const std::pair<std::string, std::string> ranges[] = {
+      {"2025-02-03", "2025-02-28"}, {"2025-02-26", "2025-02-28"}, {"2025-02-20", "2025-02-22"}, {"2025-02-02", "2025-02-12"}};
+  for (const auto& [start, end] : ranges) {
+    Cents opening = 0, closing = 0;
+    for (const auto& [date, cents] : moves) {
+      if (date < start) opening += cents;
+      if (date <= end) closing += cents;
+    }
+    const Json page = daily_balance(db, {checking, start, end});
+    EXPECT_EQ(page["opening"], from_cents(opening)) << start << ".." << end;
+    EXPECT_EQ(page["closing"], from_cents(closing)) << start << ".." << end;
   }
 }
 
