@@ -18,6 +18,7 @@
 #include "shell/heartbeat_routes.h"
 #include "shell/shell_routes.h"
 #include "statements/statement_routes.h"
+#include "update/update_routes.h"
 #include "vault/backup_setup.h"
 #include "vault/vault_setup.h"
 
@@ -43,6 +44,7 @@ void register_all_routes(Router& router) {
   register_rental_routes(router);
   register_report_routes(router);
   register_ledger_page_routes(router);
+  register_update_routes(router);
 }
 
 void install_all_hooks() {

@@ -14,6 +14,7 @@ import { ScreenHeader } from '../components/screen-header.js';
 import { Tabs } from '../components/tabs.js';
 import { SettingsBooks } from './settings-books.js';
 import { SettingsSecurity } from './settings-security.js';
+import { UpdateSetting } from '../components/update-setting.js';
 
 const TABS = [
   { key: 'company', label: 'Company' },
@@ -26,7 +27,7 @@ export function Settings({ query = {} }) {
   return html`
     <${ScreenHeader} title="Settings" />
     <${Tabs} path="/settings" items=${TABS} current=${tab.key} label="Settings" />
-    ${tab.key === 'company' && html`<${SettingsCompany} />`}
+    ${tab.key === 'company' && html`<${SettingsCompany} /><${UpdateSetting} />`}
     ${tab.key === 'books' && html`<${SettingsBooks} />`}
     ${tab.key === 'security' && html`<${SettingsSecurity} />`}`;
 }
