@@ -67,7 +67,10 @@ Json fetch_manifest(const std::string& url, const std::string& app_version) {
   CURL* handle = curl.get();
   curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https,http");
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);  // a redirect is an answer that is not the manifest
+  // A move within HTTPS is followed; one to any other scheme is refused.
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
   curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str());
   curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
   curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, nullptr);
@@ -87,6 +90,8 @@ Json fetch_manifest(const std::string& url, const std::string& app_version) {
   if (result != CURLE_OK && !(result == CURLE_WRITE_ERROR && body.too_long)) {
     throw ManifestUnreachable(curl_easy_strerror(result));
   }
+  // An error status is the server saying the manifest cannot be had, as a broken connection would.
+  if (status >= 400) throw ManifestUnreachable("HTTP " + std::to_string(status));
   if (status != 200) throw ManifestUnreadable("http_status", "Update manifest returned HTTP " + std::to_string(status) + ".");
   if (!valid_utf8(body.text)) throw ManifestUnreadable("not_utf8", "The update manifest is not UTF-8 text.");
   Json manifest = Json::parse(body.text, nullptr, /*allow_exceptions=*/false);

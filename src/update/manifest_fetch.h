@@ -15,7 +15,8 @@ namespace quilby {
 inline constexpr long UPDATE_TIMEOUT_SECONDS = 6;
 inline constexpr std::size_t MANIFEST_MAX_BYTES = 65536;
 
-// The server answered, but not with a manifest: not allowed, not 200, not UTF-8, not JSON.
+// The answer is not a manifest: not allowed, a status other than 200 that is
+// no error, not UTF-8, not JSON.
 class ManifestUnreadable : public std::runtime_error {
  public:
   ManifestUnreadable(std::string kind, const std::string& message)
@@ -26,7 +27,8 @@ class ManifestUnreadable : public std::runtime_error {
   std::string kind_;
 };
 
-// No answer: no connection, a time-out, a refused certificate.
+// No manifest to be had: no connection, a time-out, a refused certificate,
+// an error status (400 and above), a redirect to another scheme.
 class ManifestUnreachable : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -9,6 +9,10 @@
 #include <string_view>
 #include <thread>
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 #include "ledger/body_fields.h"
 #include "shell/log.h"
 #include "shell/text.h"
@@ -186,6 +190,9 @@ void refresh_update_in_background() {
   if (refreshing.load()) return;
   refreshing.store(true);
   std::thread([] {
+#if defined(__linux__)
+    pthread_setname_np(pthread_self(), "quilby-update");  // Linux keeps 15 characters of "quilby-update-check"
+#endif
     try {
       check_for_update(false);
     } catch (...) {  // a refresh only reports; whatever failed is retried on a later status call

@@ -115,8 +115,10 @@ TEST_F(UpdateCheckApiTest, EachReplyGivesItsVerdictAndKeepsTheEarlierAnswerOnFai
       {"a captive portal's page", "<html><body>Sign in</body></html>", "", "unreadable", "1.8.5", true},
       {"no version in it", R"({"released": "2026-12-01"})", "", "unreadable", "1.8.5", true},
       {"a body over 65,536 bytes", padded, "", "unreadable", "1.8.5", true},
-      {"a 404", "", "/quilby/updates/missing.json", "unreadable", "1.8.5", true},
+      {"a 404", "", "/quilby/updates/missing.json", "unreachable", "1.8.5", true},
+      {"a move within HTTPS, followed", "", "/quilby/moved", nullptr, "1.9.2", true},
   };
+  write_file(work / "site" / "quilby/moved/index.html", R"({"latest": "1.9.2"})");  // the server moves /quilby/moved to it
   for (const Case& c : cases) {
     store_state(kEarlier);
     serve(c.manifest);
