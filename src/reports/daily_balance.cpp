@@ -16,6 +16,12 @@ namespace quilby {
 
 namespace {
 
+// {id, code, name, type} of the row a query stands on.
+Json account_json(SQLite::Statement& query) {
+  return {{"id", query.getColumn(0).getInt64()}, {"code", query.getColumn(1).getString()},
+          {"name", query.getColumn(2).getString()}, {"type", query.getColumn(3).getString()}};
+}
+
 // Placeholders of register imports are never worth a balance; the bank and
 // cash accounts of the usual chart (assets before 1100) come first.
 Json pickable_accounts(SQLite::Database& db) {
@@ -24,10 +30,7 @@ Json pickable_accounts(SQLite::Database& db) {
                           "ORDER BY (type = 'asset' AND code < '1100') DESC, code");
   query.bind(1, std::string(SPLIT_ACCOUNT_NAME));
   Json accounts = Json::array();
-  while (query.executeStep()) {
-    accounts.push_back({{"id", query.getColumn(0).getInt64()}, {"code", query.getColumn(1).getString()},
-                        {"name", query.getColumn(2).getString()}, {"type", query.getColumn(3).getString()}});
-  }
+  while (query.executeStep()) accounts.push_back(account_json(query));
   return accounts;
 }
 
@@ -36,8 +39,7 @@ Json chosen_account(SQLite::Database& db, const std::optional<std::int64_t>& id,
   SQLite::Statement query(db, "SELECT id, code, name, type FROM accounts WHERE id = ?");
   query.bind(1, *id);
   if (!query.executeStep()) return nullptr;
-  return {{"id", query.getColumn(0).getInt64()}, {"code", query.getColumn(1).getString()},
-          {"name", query.getColumn(2).getString()}, {"type", query.getColumn(3).getString()}};
+  return account_json(query);
 }
 
 std::int64_t first_value(SQLite::Statement& query) {
@@ -108,7 +110,9 @@ Cents before_range(SQLite::Database& db, std::int64_t account, const DailyRange&
   const std::string last = day_from(range.start, -1);
   if (lines * 2 <= std::min(before, after)) return sum_dated(db, account, "", last, DetailWalk::account_lines);
   if (before <= after) return sum_dated(db, account, "", last, DetailWalk::entries_by_date);
-  const Cents later = sum_dated(db, account, day_from(range.end, 1), "9999-12-31", DetailWalk::entries_by_date);
+  // Nothing after the range also means no day after its end to name (9999-12-31).
+  const Cents later =
+      after == 0 ? 0 : sum_dated(db, account, day_from(range.end, 1), "9999-12-31", DetailWalk::entries_by_date);
   return subtract_cents(subtract_cents(total, in_range), later);
 }
 

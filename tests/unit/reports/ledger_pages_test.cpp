@@ -45,7 +45,8 @@ TEST_F(LedgerPagesTest, OpeningAndClosingAreTheSameWhicheverSideIsRead) {
   post("2025-02-10", utilities, checking, 2500);
   moves.emplace_back("2025-02-10", -2500);
   const std::pair<std::string, std::string> ranges[] = {
-      {"2025-02-03", "2025-02-28"}, {"2025-02-26", "2025-02-28"}, {"2025-02-20", "2025-02-22"}, {"2025-02-02", "2025-02-12"}};
+      {"2025-02-03", "2025-02-28"}, {"2025-02-26", "2025-02-28"}, {"2025-02-20", "2025-02-22"}, {"2025-02-02", "2025-02-12"},
+      {"2025-02-25", "9999-12-31"}};
   for (const auto& [start, end] : ranges) {
     Cents opening = 0, closing = 0;
     for (const auto& [date, cents] : moves) {
