@@ -54,8 +54,9 @@ Json depreciation_report(SQLite::Database& db, int year) {
   Json properties = Json::array();
   for (const auto& [tag, items] : by_property.items()) {
     prop_totals[tag] = from_cents(property_cents[tag]);
-    Json group = {{"property_tag", tag}, {"items", items},
-                  {"posting", postings.contains(tag) ? postings[tag] : Json(nullptr)}};
+    const bool posted = postings.contains(tag);
+    Json group = {{"property_tag", tag}, {"items", items}, {"posting", posted ? postings[tag] : Json(nullptr)},
+                  {"posted", posted}};
     put_money(group, "total", property_cents[tag]);
     properties.push_back(std::move(group));
   }

@@ -10,7 +10,7 @@
 namespace quilby {
 
 // The values of depreciation.html, and `properties`: the same groups as a
-// list for the page (property_tag, items, total, posting or null).
+// list for the page (property_tag, items, total, posting or null, posted).
 Json depreciation_report(SQLite::Database& db, int year);
 
 }  // namespace quilby

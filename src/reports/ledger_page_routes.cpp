@@ -61,7 +61,13 @@ Answer equity_page(Request& request) { return render_page("equity_statement.html
 Answer trial_balance_json(Request& request) { return Answer::json(trial_balance_values(request)); }
 Answer trial_balance_page(Request& request) { return render_page("trial_balance.html", trial_balance_values(request)); }
 Answer daily_balance_json(Request& request) { return Answer::json(daily_balance_values(request)); }
-Answer daily_balance_page(Request& request) { return render_page("daily_balance.html", daily_balance_values(request)); }
+// A null renders as text, which a section takes for true: the page asks booleans.
+Answer daily_balance_page(Request& request) {
+  Json values = daily_balance_values(request);
+  values["has_account"] = !values["account"].is_null();
+  values["has_stats"] = !values["stats"].is_null();
+  return render_page("daily_balance.html", values);
+}
 Answer depreciation_json(Request& request) { return Answer::json(depreciation_values(request)); }
 Answer depreciation_page(Request& request) { return render_page("depreciation.html", depreciation_values(request)); }
 Answer audit_log_page(Request&) { return render_page("audit_log.html", Json::object()); }

@@ -2,7 +2,7 @@
 // balance over a year as a chart with a row per day that moved (a day whose
 // deposit and transfer cancel out has none), its printable page with the
 // same chart, and one change opened in the audit-log viewer with its before
-// and after side by side.
+// and after side by side; the depreciation schedule posts its year.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { createCompany, openScreen, screenshot, withQuilbyAndBrowser } from './harness.mjs';
@@ -65,6 +65,18 @@ describe('the daily balance and the audit log', () => {
     assert.equal(await sheet.locator('tr[data-date]').count(), 2);
     await sheet.locator('#chart canvas').waitFor();
     assert.equal(await sheet.locator('td.balance.negative').innerText(), '-800.00');
+    await sheet.close();
+  });
+
+  test('the depreciation schedule posts its year from the printed page', async () => {
+    await ok('POST', '/api/properties', { name: 'Maple' });
+    await ok('POST', '/api/depreciation', { property_tag: 'Maple', description: 'Stove', kind: 'appliance', cost: '1000', land: '0', placed_on: `${YEAR}-03-01` });
+    const sheet = await page.context().newPage();
+    await sheet.goto(`${server.url}/reports/depreciation?year=${YEAR}`);
+    const maple = sheet.getByRole('region', { name: 'Maple' });
+    await maple.getByText(`Not yet posted for ${YEAR}.`).waitFor();
+    await sheet.getByRole('button', { name: `Post ${YEAR} to the books` }).click();
+    await maple.getByText(`Posted to the books for ${YEAR}.`).waitFor();
     await sheet.close();
   });
 

@@ -192,6 +192,9 @@ TEST_F(LedgerPagesApiTest, DepreciationReportGroupsByPropertyAndShowsPostings) {
   EXPECT_EQ(before["totals"]["basis"], 3500.02);
   EXPECT_EQ(before["postings"], Json::object());
 
+  const std::string unposted = client->get("/reports/depreciation?year=2029").body;
+  EXPECT_NE(unposted.find("Not yet posted for 2029."), std::string::npos);
+  EXPECT_EQ(unposted.find("Posted to the books"), std::string::npos);
   ASSERT_EQ(client->post("/api/depreciation/post", {{"year", 2029}}).status, 200);
   const Json after = report("depreciation?year=2029");
   EXPECT_EQ(after["postings"]["Elm"]["year"], 2029) << after["postings"].dump(2);
@@ -210,6 +213,7 @@ TEST_F(LedgerPagesApiTest, PagesRenderTheirFigures) {
   struct Page {
     std::string path;
     std::vector<std::string> texts;
+    std::vector<std::string> absent = {};
   };
   const Page pages[] = {
       {"/reports/equity?start=2024-01-01&end=2024-12-31", {"5,000.00", "1,200.00", "7,500.00"}},
@@ -217,6 +221,9 @@ TEST_F(LedgerPagesApiTest, PagesRenderTheirFigures) {
       {"/reports/daily-balance?account_id=" + std::to_string(codes.at("1000")) + "&start=2025-01-01&end=2025-12-31",
        {"data-date=\"2025-01-15\"", "-800.00", "7,200.00", "balance-chart.js"}},
       {"/reports/audit-log", {"audit-log-viewer.js"}},
+      {"/reports/daily-balance?account_id=999999", {"There is no account to show."}, {"Opening balance", "Highest"}},
+      {"/reports/daily-balance?account_id=" + std::to_string(codes.at("1050")), {"did not move"}, {"Highest"}},
+      {"/reports/depreciation?year=2027", {"Not yet posted for 2027."}, {"Posted to the books"}},
   };
   for (const Page& page : pages) {
     const Reply reply = client->get(page.path);
@@ -224,6 +231,7 @@ TEST_F(LedgerPagesApiTest, PagesRenderTheirFigures) {
     for (const std::string& text : page.texts) {
       EXPECT_NE(reply.body.find(text), std::string::npos) << page.path << ": " << text << "\n" << reply.body;
     }
+    for (const std::string& text : page.absent) EXPECT_EQ(reply.body.find(text), std::string::npos) << page.path << ": " << text;
   }
 }
 
