@@ -43,6 +43,8 @@ describe('the daily balance and the audit log', () => {
   test('the bank account shows a chart and a row per day that moved', async () => {
     await openScreen(page, '#/reports', 'Reports');
     await main().getByRole('link', { name: 'Daily balance' }).click();
+    // the profit and loss it replaces has From and To fields of its own
+    await main().getByRole('combobox', { name: 'Account' }).waitFor();
     await main().getByLabel('From', { exact: true }).fill(`${YEAR}-01-01`);
     await main().getByLabel('From', { exact: true }).press('Tab');
     await main().getByLabel('To', { exact: true }).fill(`${YEAR}-12-31`);
