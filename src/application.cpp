@@ -15,6 +15,7 @@
 #include "reconcile/reconcile_routes.h"
 #include "reports/management_report_routes.h"
 #include "reports/check_routes.h"
+#include "reports/ledger_page_routes.h"
 #include "reports/report_routes.h"
 #include "reports/review_routes.h"
 #include "rental/record_entries.h"
@@ -25,6 +26,7 @@
 #include "shell/heartbeat_routes.h"
 #include "shell/shell_routes.h"
 #include "statements/statement_routes.h"
+#include "update/update_routes.h"
 #include "vault/backup_setup.h"
 #include "vault/vault_setup.h"
 
@@ -55,6 +57,8 @@ void register_all_routes(Router& router) {
   register_management_report_routes(router);
   register_review_routes(router);
   register_check_routes(router);
+  register_ledger_page_routes(router);
+  register_update_routes(router);
 }
 
 void install_all_hooks() {

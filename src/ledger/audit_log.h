@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include <SQLiteCpp/Database.h>
 
@@ -11,8 +12,21 @@
 
 namespace quilby {
 
+// Which rows a listing shows; an empty field does not filter. Dates are ISO
+// and compared with the UTC date of `ts`.
+struct AuditFilter {
+  int limit = 200;
+  std::int64_t offset = 0;
+  std::string entity{};
+  std::string start{};
+  std::string end{};
+};
+
 // Newest first (id descending): id, ts, action, entity, entity_id, summary.
-Json list_audit_rows(SQLite::Database& db, int limit);
+Json list_audit_rows(SQLite::Database& db, const AuditFilter& filter);
+
+// The entity names the log holds, in order.
+Json audit_entities(SQLite::Database& db);
 
 // Every column, `detail` parsed from JSON (null when empty, the text when it
 // does not parse); nothing when there is no such row.

@@ -16,6 +16,7 @@ Answer get_book_close(Request& request);
 Answer set_book_close(Request& request);
 
 Answer list_audit_log(Request& request);
+Answer list_audit_entities(Request& request);
 Answer get_audit_row(Request& request);
 
 }  // namespace quilby::detail

@@ -18,6 +18,7 @@ void register_journal_routes(Router& r) {
   r.get("/api/book-close",                       "get_book_close",      detail::get_book_close);
   r.post("/api/book-close",                      "set_book_close",      detail::set_book_close);
   r.get("/api/audit-log",                        "list_audit_log",      detail::list_audit_log);
+  r.get("/api/audit-log/entities",               "audit_log_entities",  detail::list_audit_entities);
   r.get("/api/audit-log/<int:id>",               "audit_log_row",       detail::get_audit_row);
 }
 

@@ -116,16 +116,21 @@ DepreciationItemInput read_depreciation_item(const Json& body) {
   return item;
 }
 
+DepreciableItem depreciable_item(const Json& row) {
+  const auto text = [&](const char* key) { return row.contains(key) && row[key].is_string() ? row[key].get<std::string>() : ""; };
+  return {.cost_cents = row.value("cost_cents", Cents{0}),
+          .land_cents = row.value("land_cents", Cents{0}),
+          .placed_on = text("placed_on"),
+          .life_years = row.contains("life_years") && row["life_years"].is_number() ? row["life_years"].get<double>() : 0.0,
+          .convention = text("convention"),
+          .disposed_on = text("disposed_on")};
+}
+
 Json list_depreciation_items(SQLite::Database& db, int year) {
   SQLite::Statement query(db, "SELECT * FROM depreciation_items ORDER BY property_tag, placed_on, id");
   Json items = rows_json(query);
   for (Json& row : items) {
-    const DepreciableItem item{.cost_cents = row.value("cost_cents", Cents{0}),
-                               .land_cents = row.value("land_cents", Cents{0}),
-                               .placed_on = row["placed_on"].is_string() ? row["placed_on"].get<std::string>() : "",
-                               .life_years = row["life_years"].is_number() ? row["life_years"].get<double>() : 0.0,
-                               .convention = row["convention"].is_string() ? row["convention"].get<std::string>() : "",
-                               .disposed_on = row["disposed_on"].is_string() ? row["disposed_on"].get<std::string>() : ""};
+    const DepreciableItem item = depreciable_item(row);
     const YearFigures figures = for_year(item, year);
     const std::string kind = row["kind"].is_string() ? row["kind"].get<std::string>() : "";
     const AssetKind* known = kind_by_key(kind);

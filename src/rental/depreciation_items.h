@@ -12,6 +12,8 @@
 
 #include "base/json.h"
 #include "books/money.h"
+#include "base/json.h"
+#include "rental/depreciation.h"
 
 namespace quilby {
 
@@ -31,6 +33,9 @@ struct DepreciationItemInput {
 // Refuses (400) with the first failing rule, in the order the user meets them;
 // an amount beyond the books' limit is refused with the limit's own sentence.
 DepreciationItemInput read_depreciation_item(const Json& body);
+
+// What the figures read of a stored row (the columns of depreciation_items).
+DepreciableItem depreciable_item(const Json& row);
 
 // Every item, ordered by property, date placed in service and id, each with
 // its stored columns, its figures for `year` and its whole schedule.

@@ -58,8 +58,9 @@ const KEEPALIVE_MS = 1_000;
 // Unless `keepAlive` is false the suite pings the server itself, as an open
 // window does: on a loaded machine the closing notice of a page left behind
 // can reach the server after every ping of the page that replaced it, and
-// the server would rightly take it as the last window closing.
-export async function startQuilby({ keepAlive = true } = {}) {
+// the server would rightly take it as the last window closing. `env` adds
+// to the server's environment; the update check stays off unless it asks.
+export async function startQuilby({ keepAlive = true, env: extra = {} } = {}) {
   const binary = binaryPath();
   const root = mkdtempSync(join(tmpdir(), 'quilby-e2e-'));
   const dataDir = join(root, 'data');
@@ -71,7 +72,7 @@ export async function startQuilby({ keepAlive = true } = {}) {
   const port = await freePort();
   writeFileSync(join(dataDir, 'config.txt'), `port=${port}\n`);
 
-  const env = { ...process.env, QUILBY_DATA_DIR: dataDir, QUILBY_APP_WINDOW: '0', XDG_CONFIG_HOME: configHome, PATH: `${fakeBin}:${process.env.PATH}`, BROWSER: 'true' };
+  const env = { ...process.env, QUILBY_DATA_DIR: dataDir, QUILBY_APP_WINDOW: '0', XDG_CONFIG_HOME: configHome, PATH: `${fakeBin}:${process.env.PATH}`, BROWSER: 'true', QUILBY_UPDATE_CHECK: 'off', ...extra };
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
   const child = spawn(binary, [], { env, stdio: ['ignore', 'pipe', 'pipe'] });

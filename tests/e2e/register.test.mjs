@@ -340,14 +340,14 @@ describe('keeping the books by hand', () => {
     assertClean();
   });
 
-  test('the frame: no update request before the server offers one, the sidebar reaches the bottom, report rows are links, backups in the company date format', async () => {
+  test('the frame: the update check answers without a fault, the sidebar reaches the bottom, report rows are links, backups in the company date format', async () => {
     assert.deepEqual(browser.problems.responses.filter((r) => r.url.startsWith('/api/update-check')), []);
     const requested = [];
     page.on('request', (r) => requested.push(new URL(r.url()).pathname));
     await page.reload();
     await page.getByRole('heading', { level: 1 }).first().waitFor();
     await page.locator('.progress').first().waitFor({ state: 'detached' });
-    assert.ok(!requested.includes('/api/update-check'), 'the update check is not asked for');
+    assert.equal(requested.filter((p) => p === '/api/update-check').length, 1, 'the banner asks the update check once');
 
     await page.setViewportSize({ width: 1280, height: 420 });
     const sidebar = await page.locator('.sidebar').evaluate((el) => ({ bottom: el.getBoundingClientRect().bottom, overflow: getComputedStyle(el).overflowY, height: window.innerHeight }));

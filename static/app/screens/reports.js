@@ -11,6 +11,11 @@ import { BudgetActual } from './budget-actual.js';
 import { PropertyPl } from './property-pl.js';
 import { YearOverYear } from './year-over-year.js';
 import { YearEndReview } from './year-end-review.js';
+import { EquityStatement } from './equity-statement.js';
+import { TrialBalance } from './trial-balance.js';
+import { DailyBalance } from './daily-balance.js';
+import { DepreciationReport } from './depreciation-report.js';
+import { AuditLog } from './audit-log.js';
 
 const VIEWS = [
   { key: 'profit-loss', label: 'Profit and loss', screen: ProfitLoss },
@@ -21,6 +26,11 @@ const VIEWS = [
   { key: 'property-pl', label: 'Property P&L', screen: PropertyPl },
   { key: 'year-over-year', label: 'Year over year', screen: YearOverYear },
   { key: 'year-end-review', label: 'Year-end review', screen: YearEndReview },
+  { key: 'equity', label: 'Equity', screen: EquityStatement },
+  { key: 'trial-balance', label: 'Trial balance', screen: TrialBalance },
+  { key: 'daily-balance', label: 'Daily balance', screen: DailyBalance },
+  { key: 'depreciation', label: 'Depreciation schedule', screen: DepreciationReport },
+  { key: 'audit-log', label: 'Audit log', screen: AuditLog },
 ];
 
 export function Reports({ query = {} }) {

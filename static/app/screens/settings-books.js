@@ -5,12 +5,11 @@ import { html } from '../html.js';
 import { api } from '../api.js';
 import { formatDate } from '../dates.js';
 import { notify } from '../notices.js';
-import { DataTable } from '../components/data-table.js';
 import { DateField } from '../components/date-input.js';
 import { TextField } from '../components/field.js';
 import { Form } from '../components/form.js';
-import { Modal } from '../components/modal.js';
 import { Progress } from '../components/progress.js';
+import { AuditLogViewer } from '../components/audit-log-viewer.js';
 
 export function SettingsBooks() {
   const [version, setVersion] = useState(0);
@@ -73,45 +72,11 @@ function BookClose({ onChanged }) {
     </section>`;
 }
 
-const AUDIT_COLUMNS = [
-  { key: 'ts', label: 'When (UTC)', render: (r) => `${formatDate(r.ts)} ${String(r.ts).slice(11, 16)}` },
-  { key: 'action', label: 'Action' },
-  { key: 'entity', label: 'What', render: (r) => `${r.entity.replace(/_/g, ' ')}${r.entity_id ? ` ${r.entity_id}` : ''}` },
-  { key: 'summary', label: 'Summary' },
-];
-
 function AuditLog({ version }) {
-  const [rows, setRows] = useState(null);
-  const [error, setError] = useState('');
-  const [open, setOpen] = useState(null);
-
-  useEffect(() => {
-    api.get('/api/audit-log', { query: { limit: 100 }, silent: true }).then(setRows).catch((err) => setError(err.message));
-  }, [version]);
-
-  async function show(row) {
-    try {
-      setOpen(await api.get(`/api/audit-log/${row.id}`, { silent: true }));
-    } catch (err) {
-      setError(err.message);
-    }
-  }
-
   return html`
     <section class="card" aria-labelledby="audit-title">
       <h2 id="audit-title">Changes to the books</h2>
-      <p class="card-note">The latest hundred changes, newest first. Enter or a click shows what changed.</p>
-      ${error && html`<p class="error" role="alert">${error}</p>`}
-      ${!rows && !error && html`<${Progress} label="Loading the change log…" />`}
-      ${rows && html`<${DataTable} caption="Change log" columns=${AUDIT_COLUMNS} rows=${rows} onActivate=${show} empty="No changes yet." />`}
-      <${Modal} open=${open !== null} wide title=${open ? open.summary || 'Change' : ''} onClose=${() => setOpen(null)}>
-        ${open && html`
-          <dl class="dl-grid">
-            <dt>When (UTC)</dt><dd>${open.ts}</dd>
-            <dt>Action</dt><dd>${open.action}</dd>
-            <dt>What</dt><dd>${open.entity} ${open.entity_id ?? ''}</dd>
-          </dl>
-          <pre class="audit-detail">${open.detail === null ? 'No details recorded.' : JSON.stringify(open.detail, null, 2)}</pre>`}
-      <//>
+      <p class="card-note">Newest first. Enter or a click shows what changed, before and after.</p>
+      <${AuditLogViewer} key=${version} />
     </section>`;
 }

@@ -15,6 +15,7 @@ import { Tabs } from '../components/tabs.js';
 import { SettingsBooks } from './settings-books.js';
 import { SettingsSecurity } from './settings-security.js';
 import { SettingsEmail } from './settings-email.js';
+import { UpdateSetting } from '../components/update-setting.js';
 
 const TABS = [
   { key: 'company', label: 'Company' },
@@ -28,7 +29,7 @@ export function Settings({ query = {} }) {
   return html`
     <${ScreenHeader} title="Settings" />
     <${Tabs} path="/settings" items=${TABS} current=${tab.key} label="Settings" />
-    ${tab.key === 'company' && html`<${SettingsCompany} />`}
+    ${tab.key === 'company' && html`<${SettingsCompany} /><${UpdateSetting} />`}
     ${tab.key === 'books' && html`<${SettingsBooks} />`}
     ${tab.key === 'security' && html`<${SettingsSecurity} />`}
     ${tab.key === 'email' && html`<${SettingsEmail} />`}`;

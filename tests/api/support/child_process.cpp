@@ -34,7 +34,7 @@ std::string slurp(const fs::path& file) {
 }  // namespace
 
 ChildProcess::ChildProcess(const fs::path& program, const std::map<std::string, std::string>& env,
-                           const fs::path& output_dir)
+                           const fs::path& output_dir, const std::vector<std::string>& args)
     : out_(output_dir / "stdout.txt"), err_(output_dir / "stderr.txt") {
   std::map<std::string, std::string> merged;
   for (char** e = environ; *e; ++e) {
@@ -49,7 +49,11 @@ ChildProcess::ChildProcess(const fs::path& program, const std::map<std::string, 
   for (auto& e : entries) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string path = program.string();
-  char* argv[] = {path.data(), nullptr};
+  std::vector<std::string> words = {path};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
 
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -60,7 +64,7 @@ ChildProcess::ChildProcess(const fs::path& program, const std::map<std::string, 
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    execve(path.c_str(), argv, envp.data());
+    execve(path.c_str(), argv.data(), envp.data());
     _exit(127);
   }
 }

@@ -8,14 +8,15 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quilby::test {
 
 class ChildProcess {
  public:
-  // Starts program with the current environment plus/over `env`.
+  // Starts program with `args` and the current environment plus/over `env`.
   ChildProcess(const std::filesystem::path& program, const std::map<std::string, std::string>& env,
-               const std::filesystem::path& output_dir);
+               const std::filesystem::path& output_dir, const std::vector<std::string>& args = {});
   ~ChildProcess();  // kills the child if it still runs
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
