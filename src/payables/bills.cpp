@@ -5,6 +5,7 @@
 #include "base/refusal.h"
 #include "books/audit.h"
 #include "documents/control_accounts.h"
+#include "documents/document_checks.h"
 #include "documents/document_posting.h"
 #include "documents/document_status.h"
 #include "payables/bill_records.h"
@@ -14,24 +15,6 @@
 namespace quilby {
 
 namespace {
-
-void check_line_accounts(SQLite::Database& db, const BillInput& input) {
-  std::vector<PostingLine> accounts;
-  for (const DocumentLine& line : input.lines) accounts.push_back({.account_id = line.account_id});
-  check_accounts_active(db, accounts);
-}
-
-void check_vendor(SQLite::Database& db, std::int64_t vendor_id) {
-  SQLite::Statement query(db, "SELECT 1 FROM payees WHERE id = ?");
-  query.bind(1, vendor_id);
-  if (!query.executeStep()) throw bad_request("Unknown vendor.");
-}
-
-void check_references(SQLite::Database& db, const BillInput& input) {
-  check_line_accounts(db, input);
-  check_vendor(db, input.header.party_id);
-  if (auto error = segment_error(db, input.header.property_tag)) throw bad_request(*error);
-}
 
 void write_lines(SQLite::Database& db, std::int64_t bill_id, const BillInput& input) {
   write_document_lines(db, BILL_LINES, bill_id, input.lines);
@@ -57,7 +40,7 @@ std::string total_text(const BillInput& input) { return money_text(input.total);
 }  // namespace
 
 std::int64_t create_bill(SQLite::Database& db, const BillInput& input) {
-  check_references(db, input);
+  check_document_references(db, input.header, input.lines, "Unknown vendor.");
   SQLite::Statement insert(db,
                            "INSERT INTO bills (vendor_id, bill_number, bill_date, due_date, terms, memo, property_tag, "
                            "status) VALUES (?, ?, ?, ?, ?, ?, ?, 'draft')");
@@ -75,7 +58,7 @@ void update_bill(SQLite::Database& db, std::int64_t id, const BillInput& input) 
   if (bill.status != "draft") {
     throw conflict("Only draft bills can be edited. Void this bill and enter a new one to change it.");
   }
-  check_references(db, input);
+  check_document_references(db, input.header, input.lines, "Unknown vendor.");
   const Json before = bill_snapshot(db, id);
   SQLite::Statement update(db,
                            "UPDATE bills SET vendor_id = ?, bill_number = ?, bill_date = ?, due_date = ?, terms = ?, "

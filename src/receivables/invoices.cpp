@@ -6,6 +6,7 @@
 #include "books/audit.h"
 #include "ledger/posting.h"
 #include "documents/document_balance.h"
+#include "documents/document_checks.h"
 #include "receivables/invoice_records.h"
 #include "receivables/invoice_snapshot.h"
 #include "settings/segment_rule.h"
@@ -13,18 +14,6 @@
 namespace quilby {
 
 namespace {
-
-
-// The database checks that create and edit share, after the invoice's own.
-void check_references(SQLite::Database& db, const InvoiceInput& input) {
-  std::vector<PostingLine> accounts;
-  for (const DocumentLine& line : input.lines) accounts.push_back({.account_id = line.account_id});
-  check_accounts_active(db, accounts);
-  SQLite::Statement customer(db, "SELECT 1 FROM payees WHERE id = ?");
-  customer.bind(1, input.header.party_id);
-  if (!customer.executeStep()) throw bad_request("Unknown customer.");
-  if (auto error = segment_error(db, input.header.property_tag)) throw bad_request(*error);
-}
 
 void check_number_free(SQLite::Database& db, const std::string& number, std::optional<std::int64_t> except_id) {
   if (document_number_used(db, INVOICE_NUMBERS, number, except_id)) {
@@ -59,7 +48,7 @@ std::string draft_summary(const char* verb, const std::string& number, Cents tot
 }  // namespace
 
 CreatedInvoice create_invoice(SQLite::Database& db, const InvoiceInput& input) {
-  check_references(db, input);
+  check_document_references(db, input.header, input.lines, "Unknown customer.");
   const std::string number =
       input.invoice_number.empty() ? next_document_number(db, INVOICE_NUMBERS) : input.invoice_number;
   check_number_free(db, number, std::nullopt);
@@ -81,7 +70,7 @@ void update_invoice(SQLite::Database& db, std::int64_t id, const InvoiceInput& i
   if (invoice.status != "draft") {
     throw conflict("Only draft invoices can be edited. Void this invoice and create a new one to change it.");
   }
-  check_references(db, input);
+  check_document_references(db, input.header, input.lines, "Unknown customer.");
   const Json before = invoice_snapshot(db, id);
   const std::string number = input.invoice_number.empty() ? invoice.invoice_number : input.invoice_number;
   check_number_free(db, number, id);

@@ -1,0 +1,57 @@
+#include "payables/vendor_credit_body.h"
+
+#include "base/refusal.h"
+
+namespace quilby {
+
+namespace {
+
+constexpr DocumentWords CREDIT_WORDS{.date_key = "credit_date",
+                                     .date_required = "A credit date is required.",
+                                     .date_word = "credit",
+                                     .party_key = "vendor_id",
+                                     .party_required = "A vendor is required.",
+                                     .lines_required = "A credit memo needs at least one line item.",
+                                     .line_account_key = "expense_account_id",
+                                     .line_account = "an expense account",
+                                     .has_due_date = false,
+                                     .invalid_body = "Invalid request body.",
+                                     .invalid_line_account = "has an invalid expense account."};
+
+Cents line_amount(const Json& line, const std::string& prefix) {
+  auto it = line.find("amount");
+  if (it == line.end()) return 0;
+  Cents cents = 0;
+  try {
+    cents = to_cents(*it);
+  } catch (const Refusal&) {
+    throw bad_request(prefix + " has an invalid amount.");
+  }
+  if (cents < 0) throw bad_request(prefix + " amount must not be negative.");
+  if (cents > MAX_DOCUMENT_CENTS) throw bad_request(prefix + " has an invalid amount.");
+  return cents;
+}
+
+}  // namespace
+
+VendorCreditInput read_vendor_credit_body(const Json& body) {
+  VendorCreditInput input;
+  input.header = read_document_header(body, CREDIT_WORDS);
+  const Json& lines = body["lines"];
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Json& line = lines[i];
+    DocumentLine read;
+    read.account_id = read_line_account(line, i + 1, CREDIT_WORDS);
+    read.amount_cents = line_amount(line, "Line " + std::to_string(i + 1));
+    read.description = document_text(line, "description");
+    read.segment = document_text(line, "segment");
+    input.lines.push_back(std::move(read));
+  }
+  const auto total = lines_total(input.lines);
+  if (!total) throw bad_request("The credit memo total is too large.");
+  input.total = *total;
+  input.credit_number = document_text(body, "credit_number");
+  return input;
+}
+
+}  // namespace quilby

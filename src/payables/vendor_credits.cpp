@@ -1,0 +1,142 @@
+#include "payables/vendor_credits.h"
+
+#include <SQLiteCpp/Statement.h>
+
+#include "base/refusal.h"
+#include "books/audit.h"
+#include "documents/control_accounts.h"
+#include "documents/document_checks.h"
+#include "documents/document_kinds.h"
+#include "documents/document_parties.h"
+#include "documents/document_posting.h"
+#include "payables/vendor_credit_records.h"
+#include "settings/segment_rule.h"
+
+namespace quilby {
+
+namespace {
+
+void write_lines(SQLite::Database& db, std::int64_t id, const VendorCreditInput& input) {
+  write_document_lines(db, VENDOR_CREDIT_LINES, id, input.lines);
+  SQLite::Statement total(db, "UPDATE vendor_credits SET total_cents = ? WHERE id = ?");
+  total.bind(1, input.total);
+  total.bind(2, id);
+  total.exec();
+}
+
+void bind_header(SQLite::Statement& statement, const VendorCreditInput& input) {
+  statement.bind(1, input.header.party_id);
+  statement.bind(2, input.credit_number);
+  statement.bind(3, input.header.date);
+  statement.bind(4, input.header.memo);
+  statement.bind(5, input.header.property_tag);
+}
+
+void set_posted(SQLite::Database& db, std::int64_t id, const char* status, const char* column, std::int64_t txn_id) {
+  SQLite::Statement update(db, std::string("UPDATE vendor_credits SET status = ?, ") + column +
+                                   " = ?, updated_at = datetime('now') WHERE id = ?");
+  update.bind(1, status);
+  update.bind(2, txn_id);
+  update.bind(3, id);
+  update.exec();
+}
+
+// The credit's entry: A/P on one side for the total, each expense account on
+// the other for its lines, in order of first occurrence. `reversing` swaps the sides.
+Posting credit_posting(SQLite::Database& db, const VendorCredit& credit, bool reversing) {
+  const std::vector<AccountAmount> groups = amounts_by_account(db, VENDOR_CREDIT_LINES, credit.id);
+  const std::int64_t payables = control_account_id(db, PAYABLES_CONTROL);
+  const std::string reference = credit_reference(credit);
+  Posting posting{.date = credit.credit_date,
+                  .description = "Vendor credit " + reference + " — " +
+                                 party_name(db, credit.vendor_id).value_or("Vendor"),
+                  .reference = reference,
+                  .notes = credit.memo,
+                  .property_tag = credit.property_tag};
+  posting.lines.push_back(reversing ? PostingLine{payables, 0, credit.total} : PostingLine{payables, credit.total, 0});
+  for (const AccountAmount& group : groups) {
+    posting.lines.push_back(reversing ? PostingLine{group.account_id, group.amount, 0}
+                                      : PostingLine{group.account_id, 0, group.amount});
+  }
+  return posting;
+}
+
+}  // namespace
+
+std::int64_t create_vendor_credit(SQLite::Database& db, const VendorCreditInput& input) {
+  check_document_references(db, input.header, input.lines, "Unknown vendor.");
+  SQLite::Statement insert(db,
+                           "INSERT INTO vendor_credits (vendor_id, credit_number, credit_date, memo, property_tag, "
+                           "status) VALUES (?, ?, ?, ?, ?, 'draft')");
+  bind_header(insert, input);
+  insert.exec();
+  const std::int64_t id = db.getLastInsertRowid();
+  write_lines(db, id, input);
+  audit(db, "create", "vendor_credit", id, "Created draft credit (" + money_text(input.total) + ")");
+  return id;
+}
+
+void update_vendor_credit(SQLite::Database& db, std::int64_t id, const VendorCreditInput& input) {
+  const VendorCredit credit = existing_credit(db, id);
+  if (credit.status != "draft") {
+    throw conflict("Only draft credit memos can be edited. Void this one and enter a new one to change it.");
+  }
+  check_document_references(db, input.header, input.lines, "Unknown vendor.");
+  SQLite::Statement update(db,
+                           "UPDATE vendor_credits SET vendor_id = ?, credit_number = ?, credit_date = ?, memo = ?, "
+                           "property_tag = ?, updated_at = datetime('now') WHERE id = ?");
+  bind_header(update, input);
+  update.bind(6, id);
+  update.exec();
+  write_lines(db, id, input);
+  audit(db, "update", "vendor_credit", id, "Edited draft credit (" + money_text(input.total) + ")");
+}
+
+void delete_vendor_credit(SQLite::Database& db, std::int64_t id) {
+  const VendorCredit credit = existing_credit(db, id);
+  if (credit.status != "draft") throw conflict("This credit memo has been posted. Void it instead.");
+  for (const char* sql : {"DELETE FROM vendor_credit_lines WHERE credit_id = ?", "DELETE FROM vendor_credits WHERE id = ?"}) {
+    SQLite::Statement remove(db, sql);
+    remove.bind(1, id);
+    remove.exec();
+  }
+  audit(db, "delete", "vendor_credit", id, "Deleted draft credit memo");
+}
+
+std::int64_t post_vendor_credit(SQLite::Database& db, std::int64_t id) {
+  const VendorCredit credit = existing_credit(db, id);
+  if (credit.status != "draft") throw conflict("This credit is already " + credit.status + ".");
+  if (credit.total <= 0) throw bad_request("A credit memo must total more than zero.");
+  if (segment_error(db, credit.property_tag)) {
+    throw bad_request(
+        "This company requires a Segment on every entry. Edit this draft and choose one before posting it.");
+  }
+  if (amounts_by_account(db, VENDOR_CREDIT_LINES, id).empty()) throw bad_request("This credit memo has no line items.");
+  const std::int64_t txn_id = post_document_entry(db, credit_posting(db, credit, false));
+  set_posted(db, id, "open", "txn_id", txn_id);
+  audit(db, "update", "vendor_credit", id,
+        "Posted credit " + credit_reference(credit) + " (" + money_text(credit.total) + ") — reduced A/P",
+        Json{{"txn_id", txn_id}});
+  return txn_id;
+}
+
+std::int64_t void_vendor_credit(SQLite::Database& db, std::int64_t id, const std::string& void_date) {
+  const VendorCredit credit = existing_credit(db, id);
+  if (credit.status == "void") throw conflict("This credit memo is already void.");
+  if (credit.status == "draft") throw conflict("A draft credit has not been posted — delete it instead.");
+  SQLite::Statement applied(db, "SELECT 1 FROM vendor_credit_applications WHERE credit_id = ? LIMIT 1");
+  applied.bind(1, id);
+  if (applied.executeStep()) {
+    throw conflict("This credit has been applied to bills. Unapply it from every bill first, then void it.");
+  }
+  Posting posting = credit_posting(db, credit, true);
+  posting.date = void_date;
+  posting.description = "VOID — Vendor credit " + credit_reference(credit);
+  posting.notes.clear();
+  const std::int64_t txn_id = post_document_entry(db, posting);
+  set_posted(db, id, "void", "void_txn_id", txn_id);
+  audit(db, "update", "vendor_credit", id, "Voided credit " + credit_reference(credit), Json{{"void_txn_id", txn_id}});
+  return txn_id;
+}
+
+}  // namespace quilby
