@@ -92,8 +92,7 @@ std::int64_t approve_bill(SQLite::Database& db, std::int64_t id) {
     throw bad_request(
         "This company requires a Segment on every entry. Edit this draft and choose one before approving it.");
   }
-  const std::vector<AccountAmount> groups = amounts_by_account(db, BILL_LINES, id);
-  if (groups.empty()) throw bad_request("This bill has no line items.");
+  if (amounts_by_account(db, BILL_LINES, id).empty()) throw bad_request("This bill has no line items.");
 
   const Json before = bill_snapshot(db, id);
   const std::int64_t payables = control_account_id(db, PAYABLES_CONTROL);
@@ -102,15 +101,12 @@ std::int64_t approve_bill(SQLite::Database& db, std::int64_t id) {
                   .description = "Bill " + reference + " — " + vendor_name(db, bill).value_or("Vendor"),
                   .reference = reference,
                   .notes = bill.memo,
-                  .property_tag = bill.property_tag};
-  for (const AccountAmount& group : groups) posting.lines.push_back({group.account_id, group.amount, 0});
-  posting.lines.push_back({payables, 0, bill.total});
+                  .property_tag = bill.property_tag,
+                  .lines = document_entry_lines(db, BILL_LINES, id, payables, bill.total,
+                                                {.control_debited = false, .control_first = false})};
   const std::int64_t txn_id = post_document_entry(db, posting);
 
-  SQLite::Statement open(db, "UPDATE bills SET status = 'open', txn_id = ?, updated_at = datetime('now') WHERE id = ?");
-  open.bind(1, txn_id);
-  open.bind(2, id);
-  open.exec();
+  mark_document_posted(db, BILL_KIND, id, "open", "txn_id", txn_id);
   audit(db, "update", "bill", id,
         "Approved bill " + reference + " (" + money_text(bill.total) + ") — posted to the ledger",
         Json{{"before", before}, {"after", bill_snapshot(db, id)}, {"txn_id", txn_id}});

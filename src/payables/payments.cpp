@@ -67,8 +67,6 @@ std::int64_t void_bill(SQLite::Database& db, std::int64_t bill_id, const std::st
   if (bill.credited > 0) {
     throw conflict("This bill has credit memos applied to it. Unapply the credits first, then void it.");
   }
-  const std::vector<AccountAmount> groups = amounts_by_account(db, BILL_LINES, bill_id);
-
   const Json before = bill_snapshot(db, bill_id);
   const std::int64_t payables = control_account_id(db, PAYABLES_CONTROL);
   const std::string reference = bill_reference(bill);
@@ -76,15 +74,11 @@ std::int64_t void_bill(SQLite::Database& db, std::int64_t bill_id, const std::st
                   .description = "VOID — Bill " + reference,
                   .reference = reference,
                   .property_tag = bill.property_tag,
-                  .lines = {{payables, bill.total, 0}}};
-  for (const AccountAmount& group : groups) posting.lines.push_back({group.account_id, 0, group.amount});
+                  .lines = document_entry_lines(db, BILL_LINES, bill_id, payables, bill.total,
+                                                {.control_debited = true, .control_first = true})};
   const std::int64_t txn_id = post_document_entry(db, posting);
 
-  SQLite::Statement update(db,
-                           "UPDATE bills SET status = 'void', void_txn_id = ?, updated_at = datetime('now') WHERE id = ?");
-  update.bind(1, txn_id);
-  update.bind(2, bill_id);
-  update.exec();
+  mark_document_posted(db, BILL_KIND, bill_id, "void", "void_txn_id", txn_id);
   audit(db, "update", "bill", bill_id,
         "Voided bill " + reference + " (" + money_text(bill.total) + ") — reversing entry posted",
         Json{{"before", before},

@@ -32,33 +32,18 @@ void bind_header(SQLite::Statement& statement, const VendorCreditInput& input) {
   statement.bind(5, input.header.property_tag);
 }
 
-void set_posted(SQLite::Database& db, std::int64_t id, const char* status, const char* column, std::int64_t txn_id) {
-  SQLite::Statement update(db, std::string("UPDATE vendor_credits SET status = ?, ") + column +
-                                   " = ?, updated_at = datetime('now') WHERE id = ?");
-  update.bind(1, status);
-  update.bind(2, txn_id);
-  update.bind(3, id);
-  update.exec();
-}
-
-// The credit's entry: A/P on one side for the total, each expense account on
-// the other for its lines, in order of first occurrence. `reversing` swaps the sides.
+// The credit's entry: A/P debited for the total, each expense account
+// credited for its lines; `reversing` swaps the sides.
 Posting credit_posting(SQLite::Database& db, const VendorCredit& credit, bool reversing) {
-  const std::vector<AccountAmount> groups = amounts_by_account(db, VENDOR_CREDIT_LINES, credit.id);
   const std::int64_t payables = control_account_id(db, PAYABLES_CONTROL);
   const std::string reference = credit_reference(credit);
-  Posting posting{.date = credit.credit_date,
-                  .description = "Vendor credit " + reference + " — " +
-                                 party_name(db, credit.vendor_id).value_or("Vendor"),
-                  .reference = reference,
-                  .notes = credit.memo,
-                  .property_tag = credit.property_tag};
-  posting.lines.push_back(reversing ? PostingLine{payables, 0, credit.total} : PostingLine{payables, credit.total, 0});
-  for (const AccountAmount& group : groups) {
-    posting.lines.push_back(reversing ? PostingLine{group.account_id, group.amount, 0}
-                                      : PostingLine{group.account_id, 0, group.amount});
-  }
-  return posting;
+  return Posting{.date = credit.credit_date,
+                 .description = "Vendor credit " + reference + " — " + party_name(db, credit.vendor_id).value_or("Vendor"),
+                 .reference = reference,
+                 .notes = credit.memo,
+                 .property_tag = credit.property_tag,
+                 .lines = document_entry_lines(db, VENDOR_CREDIT_LINES, credit.id, payables, credit.total,
+                                               {.control_debited = !reversing, .control_first = true})};
 }
 
 }  // namespace
@@ -113,7 +98,7 @@ std::int64_t post_vendor_credit(SQLite::Database& db, std::int64_t id) {
   }
   if (amounts_by_account(db, VENDOR_CREDIT_LINES, id).empty()) throw bad_request("This credit memo has no line items.");
   const std::int64_t txn_id = post_document_entry(db, credit_posting(db, credit, false));
-  set_posted(db, id, "open", "txn_id", txn_id);
+  mark_document_posted(db, VENDOR_CREDIT_KIND, id, "open", "txn_id", txn_id);
   audit(db, "update", "vendor_credit", id,
         "Posted credit " + credit_reference(credit) + " (" + money_text(credit.total) + ") — reduced A/P",
         Json{{"txn_id", txn_id}});
@@ -134,7 +119,7 @@ std::int64_t void_vendor_credit(SQLite::Database& db, std::int64_t id, const std
   posting.description = "VOID — Vendor credit " + credit_reference(credit);
   posting.notes.clear();
   const std::int64_t txn_id = post_document_entry(db, posting);
-  set_posted(db, id, "void", "void_txn_id", txn_id);
+  mark_document_posted(db, VENDOR_CREDIT_KIND, id, "void", "void_txn_id", txn_id);
   audit(db, "update", "vendor_credit", id, "Voided credit " + credit_reference(credit), Json{{"void_txn_id", txn_id}});
   return txn_id;
 }
