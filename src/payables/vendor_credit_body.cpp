@@ -32,24 +32,18 @@ Cents line_amount(const Json& line, const std::string& prefix) {
   return cents;
 }
 
+void line_money(const Json& body_line, int, const std::string& prefix, DocumentLine& line) {
+  line.amount_cents = line_amount(body_line, prefix);
+}
+
 }  // namespace
 
 VendorCreditInput read_vendor_credit_body(const Json& body) {
   VendorCreditInput input;
   input.header = read_document_header(body, CREDIT_WORDS);
-  const Json& lines = body["lines"];
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const Json& line = lines[i];
-    DocumentLine read;
-    read.account_id = read_line_account(line, i + 1, CREDIT_WORDS);
-    read.amount_cents = line_amount(line, "Line " + std::to_string(i + 1));
-    read.description = document_text(line, "description");
-    read.segment = document_text(line, "segment");
-    input.lines.push_back(std::move(read));
-  }
-  const auto total = lines_total(input.lines);
-  if (!total) throw bad_request("The credit memo total is too large.");
-  input.total = *total;
+  DocumentLines read = read_document_lines(body, CREDIT_WORDS, line_money, "The credit memo total is too large.");
+  input.lines = std::move(read.lines);
+  input.total = read.total;
   input.credit_number = document_text(body, "credit_number");
   return input;
 }
