@@ -6,6 +6,7 @@
 #include "books/audit.h"
 #include "documents/control_accounts.h"
 #include "documents/document_checks.h"
+#include "documents/document_drafts.h"
 #include "documents/document_posting.h"
 #include "documents/document_status.h"
 #include "payables/bill_records.h"
@@ -16,38 +17,14 @@ namespace quilby {
 
 namespace {
 
-void write_lines(SQLite::Database& db, std::int64_t bill_id, const BillInput& input) {
-  write_document_lines(db, BILL_LINES, bill_id, input.lines);
-  SQLite::Statement total(db, "UPDATE bills SET total_cents = ? WHERE id = ?");
-  total.bind(1, input.total);
-  total.bind(2, bill_id);
-  total.exec();
-}
-
-void bind_header(SQLite::Statement& statement, const BillInput& input) {
-  const DocumentHeader& h = input.header;
-  statement.bind(1, h.party_id);
-  statement.bind(2, input.bill_number);
-  statement.bind(3, h.date);
-  statement.bind(4, h.due_date);
-  statement.bind(5, h.terms);
-  statement.bind(6, h.memo);
-  statement.bind(7, h.property_tag);
-}
-
 std::string total_text(const BillInput& input) { return money_text(input.total); }
 
 }  // namespace
 
 std::int64_t create_bill(SQLite::Database& db, const BillInput& input) {
   check_document_references(db, input.header, input.lines, "Unknown vendor.");
-  SQLite::Statement insert(db,
-                           "INSERT INTO bills (vendor_id, bill_number, bill_date, due_date, terms, memo, property_tag, "
-                           "status) VALUES (?, ?, ?, ?, ?, ?, ?, 'draft')");
-  bind_header(insert, input);
-  insert.exec();
-  const std::int64_t id = db.getLastInsertRowid();
-  write_lines(db, id, input);
+  const std::int64_t id = insert_draft(db, BILL_KIND, input.header, input.bill_number);
+  write_draft_lines(db, BILL_KIND, id, input.lines, input.total);
   audit(db, "create", "bill", id, "Created draft bill (" + total_text(input) + ")",
         Json{{"after", bill_snapshot(db, id)}});
   return id;
@@ -60,13 +37,8 @@ void update_bill(SQLite::Database& db, std::int64_t id, const BillInput& input) 
   }
   check_document_references(db, input.header, input.lines, "Unknown vendor.");
   const Json before = bill_snapshot(db, id);
-  SQLite::Statement update(db,
-                           "UPDATE bills SET vendor_id = ?, bill_number = ?, bill_date = ?, due_date = ?, terms = ?, "
-                           "memo = ?, property_tag = ?, updated_at = datetime('now') WHERE id = ?");
-  bind_header(update, input);
-  update.bind(8, id);
-  update.exec();
-  write_lines(db, id, input);
+  update_draft(db, BILL_KIND, id, input.header, input.bill_number);
+  write_draft_lines(db, BILL_KIND, id, input.lines, input.total);
   audit(db, "update", "bill", id, "Edited draft bill (" + total_text(input) + ")",
         Json{{"before", before}, {"after", bill_snapshot(db, id)}});
 }
@@ -75,9 +47,7 @@ void delete_bill(SQLite::Database& db, std::int64_t id) {
   const Bill bill = existing_bill(db, id);
   if (bill.status != "draft") throw conflict("This bill has been posted to the ledger. Void it instead of deleting it.");
   const Json before = bill_snapshot(db, id);
-  SQLite::Statement remove(db, "DELETE FROM bills WHERE id = ?");  // the lines go with it
-  remove.bind(1, id);
-  remove.exec();
+  delete_draft(db, BILL_KIND, id);
   audit(db, "delete", "bill", id,
         "Deleted draft bill " + (bill.bill_number.empty() ? std::string("(no number)") : bill.bill_number) + " (" +
             money_text(bill.total) + ") — never posted",

@@ -6,6 +6,7 @@
 #include "books/audit.h"
 #include "documents/control_accounts.h"
 #include "documents/document_checks.h"
+#include "documents/document_drafts.h"
 #include "documents/document_kinds.h"
 #include "documents/document_parties.h"
 #include "documents/document_posting.h"
@@ -15,22 +16,6 @@
 namespace quilby {
 
 namespace {
-
-void write_lines(SQLite::Database& db, std::int64_t id, const VendorCreditInput& input) {
-  write_document_lines(db, VENDOR_CREDIT_LINES, id, input.lines);
-  SQLite::Statement total(db, "UPDATE vendor_credits SET total_cents = ? WHERE id = ?");
-  total.bind(1, input.total);
-  total.bind(2, id);
-  total.exec();
-}
-
-void bind_header(SQLite::Statement& statement, const VendorCreditInput& input) {
-  statement.bind(1, input.header.party_id);
-  statement.bind(2, input.credit_number);
-  statement.bind(3, input.header.date);
-  statement.bind(4, input.header.memo);
-  statement.bind(5, input.header.property_tag);
-}
 
 // The credit's entry: A/P debited for the total, each expense account
 // credited for its lines; `reversing` swaps the sides.
@@ -50,13 +35,8 @@ Posting credit_posting(SQLite::Database& db, const VendorCredit& credit, bool re
 
 std::int64_t create_vendor_credit(SQLite::Database& db, const VendorCreditInput& input) {
   check_document_references(db, input.header, input.lines, "Unknown vendor.");
-  SQLite::Statement insert(db,
-                           "INSERT INTO vendor_credits (vendor_id, credit_number, credit_date, memo, property_tag, "
-                           "status) VALUES (?, ?, ?, ?, ?, 'draft')");
-  bind_header(insert, input);
-  insert.exec();
-  const std::int64_t id = db.getLastInsertRowid();
-  write_lines(db, id, input);
+  const std::int64_t id = insert_draft(db, VENDOR_CREDIT_KIND, input.header, input.credit_number);
+  write_draft_lines(db, VENDOR_CREDIT_KIND, id, input.lines, input.total);
   audit(db, "create", "vendor_credit", id, "Created draft credit (" + money_text(input.total) + ")");
   return id;
 }
@@ -67,24 +47,15 @@ void update_vendor_credit(SQLite::Database& db, std::int64_t id, const VendorCre
     throw conflict("Only draft credit memos can be edited. Void this one and enter a new one to change it.");
   }
   check_document_references(db, input.header, input.lines, "Unknown vendor.");
-  SQLite::Statement update(db,
-                           "UPDATE vendor_credits SET vendor_id = ?, credit_number = ?, credit_date = ?, memo = ?, "
-                           "property_tag = ?, updated_at = datetime('now') WHERE id = ?");
-  bind_header(update, input);
-  update.bind(6, id);
-  update.exec();
-  write_lines(db, id, input);
+  update_draft(db, VENDOR_CREDIT_KIND, id, input.header, input.credit_number);
+  write_draft_lines(db, VENDOR_CREDIT_KIND, id, input.lines, input.total);
   audit(db, "update", "vendor_credit", id, "Edited draft credit (" + money_text(input.total) + ")");
 }
 
 void delete_vendor_credit(SQLite::Database& db, std::int64_t id) {
   const VendorCredit credit = existing_credit(db, id);
   if (credit.status != "draft") throw conflict("This credit memo has been posted. Void it instead.");
-  for (const char* sql : {"DELETE FROM vendor_credit_lines WHERE credit_id = ?", "DELETE FROM vendor_credits WHERE id = ?"}) {
-    SQLite::Statement remove(db, sql);
-    remove.bind(1, id);
-    remove.exec();
-  }
+  delete_draft(db, VENDOR_CREDIT_KIND, id);
   audit(db, "delete", "vendor_credit", id, "Deleted draft credit memo");
 }
 

@@ -7,6 +7,7 @@
 #include "ledger/posting.h"
 #include "documents/document_balance.h"
 #include "documents/document_checks.h"
+#include "documents/document_drafts.h"
 #include "receivables/invoice_records.h"
 #include "receivables/invoice_snapshot.h"
 #include "settings/segment_rule.h"
@@ -21,26 +22,6 @@ void check_number_free(SQLite::Database& db, const std::string& number, std::opt
   }
 }
 
-void write_lines(SQLite::Database& db, std::int64_t id, const InvoiceInput& input) {
-  write_document_lines(db, INVOICE_LINES, id, input.lines);
-  SQLite::Statement totals(db, "UPDATE invoices SET subtotal_cents = ?, total_cents = ? WHERE id = ?");
-  totals.bind(1, input.total);
-  totals.bind(2, input.total);
-  totals.bind(3, id);
-  totals.exec();
-}
-
-// Binds ?1 to ?7 in the column order of both header statements.
-void bind_header(SQLite::Statement& statement, const DocumentHeader& header, const std::string& number) {
-  statement.bind(1, header.party_id);
-  statement.bind(2, number);
-  statement.bind(3, header.date);
-  statement.bind(4, header.due_date);
-  statement.bind(5, header.terms);
-  statement.bind(6, header.memo);
-  statement.bind(7, header.property_tag);
-}
-
 std::string draft_summary(const char* verb, const std::string& number, Cents total) {
   return std::string(verb) + " draft " + number + " (" + money_text(total) + ")";
 }
@@ -53,13 +34,8 @@ CreatedInvoice create_invoice(SQLite::Database& db, const InvoiceInput& input) {
       input.invoice_number.empty() ? next_document_number(db, INVOICE_NUMBERS) : input.invoice_number;
   check_number_free(db, number, std::nullopt);
 
-  SQLite::Statement insert(db,
-                           "INSERT INTO invoices (customer_id, invoice_number, invoice_date, due_date, terms, memo, "
-                           "property_tag, status) VALUES (?, ?, ?, ?, ?, ?, ?, 'draft')");
-  bind_header(insert, input.header, number);
-  insert.exec();
-  const std::int64_t id = db.getLastInsertRowid();
-  write_lines(db, id, input);
+  const std::int64_t id = insert_draft(db, INVOICE_KIND, input.header, number);
+  write_draft_lines(db, INVOICE_KIND, id, input.lines, input.total);
   audit(db, "create", "invoice", id, draft_summary("Created", number, input.total),
         Json{{"after", invoice_snapshot(db, id)}});
   return {id, number};
@@ -75,13 +51,8 @@ void update_invoice(SQLite::Database& db, std::int64_t id, const InvoiceInput& i
   const std::string number = input.invoice_number.empty() ? invoice.invoice_number : input.invoice_number;
   check_number_free(db, number, id);
 
-  SQLite::Statement update(db,
-                           "UPDATE invoices SET customer_id = ?, invoice_number = ?, invoice_date = ?, due_date = ?, "
-                           "terms = ?, memo = ?, property_tag = ?, updated_at = datetime('now') WHERE id = ?");
-  bind_header(update, input.header, number);
-  update.bind(8, id);
-  update.exec();
-  write_lines(db, id, input);
+  update_draft(db, INVOICE_KIND, id, input.header, number);
+  write_draft_lines(db, INVOICE_KIND, id, input.lines, input.total);
   audit(db, "update", "invoice", id, draft_summary("Edited", number, input.total),
         Json{{"before", before}, {"after", invoice_snapshot(db, id)}});
 }
@@ -92,9 +63,7 @@ void delete_invoice(SQLite::Database& db, std::int64_t id) {
     throw conflict("This invoice has been posted to the ledger. Void it instead of deleting it.");
   }
   const Json before = invoice_snapshot(db, id);
-  SQLite::Statement remove(db, "DELETE FROM invoices WHERE id = ?");  // its lines go with it
-  remove.bind(1, id);
-  remove.exec();
+  delete_draft(db, INVOICE_KIND, id);
   audit(db, "delete", "invoice", id, draft_summary("Deleted", invoice.invoice_number, invoice.total) + " — never posted",
         Json{{"before", before}});
 }
