@@ -162,9 +162,10 @@ std::vector<AccountAmount> amounts_by_account(SQLite::Database& db, const LineTa
   return groups;
 }
 
-DocumentLines read_document_lines(const Json& body, const DocumentWords& words, const LineAmountReader& amount,
-                                  const std::string& too_large) {
-  DocumentLines read;
+DraftInput read_draft_body(const Json& body, const DocumentWords& words, const LineAmountReader& amount,
+                           const std::string& too_large, const char* number_key) {
+  DraftInput input;
+  input.header = read_document_header(body, words);
   const Json& lines = body.at("lines");
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Json& body_line = lines[i];
@@ -174,12 +175,13 @@ DocumentLines read_document_lines(const Json& body, const DocumentWords& words, 
     amount(body_line, n, "Line " + std::to_string(n), line);
     line.description = document_text(body_line, "description");
     line.segment = document_text(body_line, "segment");
-    read.lines.push_back(std::move(line));
+    input.lines.push_back(std::move(line));
   }
-  const auto total = lines_total(read.lines);
+  const auto total = lines_total(input.lines);
   if (!total) throw bad_request(too_large);
-  read.total = *total;
-  return read;
+  input.total = *total;
+  input.number = document_text(body, number_key);
+  return input;
 }
 
 }  // namespace quilby

@@ -40,13 +40,7 @@ void line_money(const Json& body_line, int, const std::string& prefix, DocumentL
 }  // namespace
 
 BillInput read_bill_body(const Json& body) {
-  BillInput input;
-  input.header = read_document_header(body, BILL_WORDS);
-  DocumentLines read = read_document_lines(body, BILL_WORDS, line_money, "The bill total is too large.");
-  input.lines = std::move(read.lines);
-  input.total = read.total;
-  input.bill_number = document_text(body, "bill_number");
-  return input;
+  return read_draft_body(body, BILL_WORDS, line_money, "The bill total is too large.", "bill_number");
 }
 
 }  // namespace quilby

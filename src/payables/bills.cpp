@@ -23,7 +23,7 @@ std::string total_text(const BillInput& input) { return money_text(input.total);
 
 std::int64_t create_bill(SQLite::Database& db, const BillInput& input) {
   check_document_references(db, input.header, input.lines, "Unknown vendor.");
-  const std::int64_t id = insert_draft(db, BILL_KIND, input.header, input.bill_number);
+  const std::int64_t id = insert_draft(db, BILL_KIND, input.header, input.number);
   write_draft_lines(db, BILL_KIND, id, input.lines, input.total);
   audit(db, "create", "bill", id, "Created draft bill (" + total_text(input) + ")",
         Json{{"after", bill_snapshot(db, id)}});
@@ -37,7 +37,7 @@ void update_bill(SQLite::Database& db, std::int64_t id, const BillInput& input) 
   }
   check_document_references(db, input.header, input.lines, "Unknown vendor.");
   const Json before = bill_snapshot(db, id);
-  update_draft(db, BILL_KIND, id, input.header, input.bill_number);
+  update_draft(db, BILL_KIND, id, input.header, input.number);
   write_draft_lines(db, BILL_KIND, id, input.lines, input.total);
   audit(db, "update", "bill", id, "Edited draft bill (" + total_text(input) + ")",
         Json{{"before", before}, {"after", bill_snapshot(db, id)}});

@@ -39,13 +39,7 @@ void line_money(const Json& body_line, int, const std::string& prefix, DocumentL
 }  // namespace
 
 VendorCreditInput read_vendor_credit_body(const Json& body) {
-  VendorCreditInput input;
-  input.header = read_document_header(body, CREDIT_WORDS);
-  DocumentLines read = read_document_lines(body, CREDIT_WORDS, line_money, "The credit memo total is too large.");
-  input.lines = std::move(read.lines);
-  input.total = read.total;
-  input.credit_number = document_text(body, "credit_number");
-  return input;
+  return read_draft_body(body, CREDIT_WORDS, line_money, "The credit memo total is too large.", "credit_number");
 }
 
 }  // namespace quilby

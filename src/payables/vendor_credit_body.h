@@ -13,12 +13,8 @@
 
 namespace quilby {
 
-struct VendorCreditInput {
-  DocumentHeader header{};            // party_id is the vendor; no terms, due date = credit date
-  std::string credit_number{};        // trimmed, possibly empty
-  std::vector<DocumentLine> lines{};  // account_id is the expense account
-  Cents total = 0;
-};
+// party_id is the vendor; no terms, the due date is the credit date
+using VendorCreditInput = DraftInput;
 
 VendorCreditInput read_vendor_credit_body(const Json& body);
 

@@ -35,7 +35,7 @@ Posting credit_posting(SQLite::Database& db, const VendorCredit& credit, bool re
 
 std::int64_t create_vendor_credit(SQLite::Database& db, const VendorCreditInput& input) {
   check_document_references(db, input.header, input.lines, "Unknown vendor.");
-  const std::int64_t id = insert_draft(db, VENDOR_CREDIT_KIND, input.header, input.credit_number);
+  const std::int64_t id = insert_draft(db, VENDOR_CREDIT_KIND, input.header, input.number);
   write_draft_lines(db, VENDOR_CREDIT_KIND, id, input.lines, input.total);
   audit(db, "create", "vendor_credit", id, "Created draft credit (" + money_text(input.total) + ")");
   return id;
@@ -47,7 +47,7 @@ void update_vendor_credit(SQLite::Database& db, std::int64_t id, const VendorCre
     throw conflict("Only draft credit memos can be edited. Void this one and enter a new one to change it.");
   }
   check_document_references(db, input.header, input.lines, "Unknown vendor.");
-  update_draft(db, VENDOR_CREDIT_KIND, id, input.header, input.credit_number);
+  update_draft(db, VENDOR_CREDIT_KIND, id, input.header, input.number);
   write_draft_lines(db, VENDOR_CREDIT_KIND, id, input.lines, input.total);
   audit(db, "update", "vendor_credit", id, "Edited draft credit (" + money_text(input.total) + ")");
 }

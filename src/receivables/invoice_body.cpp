@@ -45,13 +45,7 @@ void price_line(const Json& body_line, int n, const std::string& prefix, Documen
 }  // namespace
 
 InvoiceInput read_invoice_body(const Json& body) {
-  InvoiceInput input;
-  input.header = read_document_header(body, INVOICE_WORDS);
-  DocumentLines read = read_document_lines(body, INVOICE_WORDS, price_line, "The invoice total is too large.");
-  input.lines = std::move(read.lines);
-  input.total = read.total;
-  input.invoice_number = document_text(body, "invoice_number");
-  return input;
+  return read_draft_body(body, INVOICE_WORDS, price_line, "The invoice total is too large.", "invoice_number");
 }
 
 }  // namespace quilby

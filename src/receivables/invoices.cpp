@@ -31,7 +31,7 @@ std::string draft_summary(const char* verb, const std::string& number, Cents tot
 CreatedInvoice create_invoice(SQLite::Database& db, const InvoiceInput& input) {
   check_document_references(db, input.header, input.lines, "Unknown customer.");
   const std::string number =
-      input.invoice_number.empty() ? next_document_number(db, INVOICE_NUMBERS) : input.invoice_number;
+      input.number.empty() ? next_document_number(db, INVOICE_NUMBERS) : input.number;
   check_number_free(db, number, std::nullopt);
 
   const std::int64_t id = insert_draft(db, INVOICE_KIND, input.header, number);
@@ -48,7 +48,7 @@ void update_invoice(SQLite::Database& db, std::int64_t id, const InvoiceInput& i
   }
   check_document_references(db, input.header, input.lines, "Unknown customer.");
   const Json before = invoice_snapshot(db, id);
-  const std::string number = input.invoice_number.empty() ? invoice.invoice_number : input.invoice_number;
+  const std::string number = input.number.empty() ? invoice.invoice_number : input.number;
   check_number_free(db, number, id);
 
   update_draft(db, INVOICE_KIND, id, input.header, number);
