@@ -2,36 +2,24 @@
 // figures, lines and the bills it was applied to (each application can be
 // taken back), with "Apply to bills" while something remains and Void while
 // nothing is applied.
-import { useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
-import { formatDate, todayIso } from '../dates.js';
+import { formatDate } from '../dates.js';
 import { formatMoney } from '../money.js';
 import { notify } from '../notices.js';
 import { href } from '../router.js';
-import { ConfirmDialog } from '../components/confirm-dialog.js';
-import { DateField } from '../components/date-input.js';
+import { VoidDocument } from '../components/document-payments.js';
 import { DeleteDraft, DocumentView, EntryRows, ExpenseLinesTable, Figure } from '../components/document-view.js';
 import { VendorCreditEditor } from './vendor-credit-editor.js';
 
 export const creditReference = (credit) => credit.credit_number || `VC#${credit.id}`;
 
 function VoidCredit({ credit, onChanged }) {
-  const [open, setOpen] = useState(false);
-  const [date, setDate] = useState(todayIso());
-  if (credit.status !== 'open' || credit.applications.length > 0) return null;
-  async function voidIt() {
-    await api.post(`/api/vendor-credits/${credit.id}/void`, { date }, { silent: true });
-    notify('Vendor credit voided: a reversing entry was posted.', 'info');
-    setOpen(false);
-    onChanged();
-  }
   return html`
-    <button type="button" class="btn btn-danger-quiet" onClick=${() => setOpen(true)}>Void</button>
-    <${ConfirmDialog} open=${open} title="Void this credit?" confirmLabel="Void credit" danger working="Voiding…"
-                      onConfirm=${voidIt} onClose=${() => setOpen(false)}>
+    <${VoidDocument} allowed=${credit.status === 'open' && credit.applications.length === 0} path=${`/api/vendor-credits/${credit.id}`}
+                     title="Void this credit?" confirmLabel="Void credit" done="Vendor credit voided: a reversing entry was posted."
+                     onChanged=${onChanged}>
       <p>The posting stays in the ledger and a reversing entry puts the amount back into payables.</p>
-      <${DateField} label="Void date" value=${date} onChange=${setDate} />
     <//>`;
 }
 
