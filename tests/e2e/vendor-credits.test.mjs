@@ -41,8 +41,10 @@ describe('vendor credits, from a typed credit to two settled bills', () => {
 
   test('a credit is typed with the keyboard and posted', async () => {
     await openScreen(page, '#/vendor-credits', 'Vendor credits');
+    const vendorsRead = page.waitForResponse((res) => res.url().endsWith('/api/vendors') && res.ok());
     await page.getByRole('button', { name: 'New vendor credit' }).click();
     await heading('New vendor credit').waitFor();
+    await vendorsRead;
 
     const vendor = page.getByRole('combobox', { name: 'Vendor' });
     await vendor.fill('Acme');
@@ -97,6 +99,25 @@ describe('vendor credits, from a typed credit to two settled bills', () => {
 
     await openScreen(page, '#/bills', 'Bills');
     await page.locator('tbody tr', { hasText: 'B-1' }).filter({ hasText: 'Paid' }).waitFor();
+  });
+
+  test('a credit with nothing applied is voided on its screen', async () => {
+    const id = await evaluate(page, async () => {
+      const send = async (method, path, body) => (await fetch(path, { method, headers: { 'Content-Type': 'application/json', Accept: 'application/json' }, body: JSON.stringify(body) })).json();
+      const accounts = await (await fetch('/api/accounts', { headers: { Accept: 'application/json' } })).json();
+      const vendors = await (await fetch('/api/vendors', { headers: { Accept: 'application/json' } })).json();
+      const credit = await send('POST', '/api/vendor-credits', { vendor_id: vendors[0].id, credit_date: '2026-03-20', lines: [{ expense_account_id: accounts.find((a) => a.code === '6080').id, amount: 12 }] });
+      await send('POST', `/api/vendor-credits/${credit.id}/post`, {});
+      return credit.id;
+    });
+    await openScreen(page, `#/vendor-credits/${id}`, `Vendor credit VC#${id} — Acme Plumbing`);
+    await page.getByRole('button', { name: 'Void' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Void this credit?' });
+    await dialog.getByLabel('Void date').fill('2026-03-21');
+    await dialog.getByRole('button', { name: 'Void credit' }).click();
+    await page.locator('.badge', { hasText: 'Void' }).waitFor();
+    assert.equal(await figure('Remaining').innerText(), '0.00');
+    assert.equal(await page.getByRole('link', { name: 'Apply to bills' }).count(), 0);
   });
 
   test('leaving a typed draft of a credit, a bill or an invoice asks first', async () => {
