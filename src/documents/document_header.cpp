@@ -79,7 +79,10 @@ std::string terms_due_date(std::string_view terms, const std::string& date) {
 }
 
 DocumentHeader read_document_header(const Json& body, const DocumentWords& words) {
-  if (!body.is_object()) throw bad_request("Invalid request body (expected a JSON object).");
+  if (!body.is_object()) {
+    throw bad_request(words.invalid_body.empty() ? "Invalid request body (expected a JSON object)."
+                                                 : str(words.invalid_body));
+  }
   DocumentHeader header;
 
   auto date = body.find(str(words.date_key));
@@ -88,15 +91,18 @@ DocumentHeader read_document_header(const Json& body, const DocumentWords& words
   }
   header.date = date_field(*date, "Invalid " + str(words.date_word) + " date ");
 
-  header.terms = document_text(body, "terms");
-  auto due = body.find("due_date");
-  if (due != body.end() && due->is_string() && !trimmed(due->get_ref<const std::string&>()).empty()) {
-    header.due_date = date_field(*due, "Invalid due date ");
-  } else {
-    header.due_date = terms_due_date(header.terms, header.date);
-  }
-  if (header.due_date < header.date) {
-    throw bad_request("The due date cannot be before the " + str(words.date_word) + " date.");
+  header.due_date = header.date;
+  if (words.has_due_date) {
+    header.terms = document_text(body, "terms");
+    auto due = body.find("due_date");
+    if (due != body.end() && due->is_string() && !trimmed(due->get_ref<const std::string&>()).empty()) {
+      header.due_date = date_field(*due, "Invalid due date ");
+    } else {
+      header.due_date = terms_due_date(header.terms, header.date);
+    }
+    if (header.due_date < header.date) {
+      throw bad_request("The due date cannot be before the " + str(words.date_word) + " date.");
+    }
   }
 
   auto party = body.find(str(words.party_key));
@@ -119,6 +125,7 @@ std::int64_t read_line_account(const Json& line, std::size_t n, const DocumentWo
   auto account = line.find(str(words.line_account_key));
   if (account == line.end() || blank_id(*account)) throw bad_request(prefix + " needs " + str(words.line_account) + ".");
   const auto id = whole_number(*account);
+  if (!id && !words.invalid_line_account.empty()) throw bad_request(prefix + " " + str(words.invalid_line_account));
   if (!id) {
     throw bad_request(prefix + " has an invalid " + str(words.line_account_key) + " " + shown_value(*account) + ".");
   }

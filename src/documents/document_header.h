@@ -29,6 +29,9 @@ struct DocumentWords {
   std::string_view lines_required;    // "A bill needs at least one line item."
   std::string_view line_account_key;  // "expense_account_id"
   std::string_view line_account;      // "an expense account": "Line 1 needs an expense account."
+  bool has_due_date = true;           // reads terms and due_date; without, the due date is the date
+  std::string_view invalid_body{};    // the refusal of a body that is not an object; '' for the usual one
+  std::string_view invalid_line_account{};  // "has an invalid expense account."; '' names the key and value
 };
 
 struct DocumentHeader {

@@ -41,25 +41,34 @@ struct DocumentKind {
   const char* link_empty_number;  // the link's number for a document without one
   const char* credited_column;    // credits applied to it, beside amount_paid_cents; nullptr for none
   const PaymentTable* credits;    // the rows credited_column sums; nullptr for none
+  // The draft's header and lines.
+  const char* party_column;  // customer_id
+  const char* date_column;   // invoice_date
+  bool has_terms;            // terms and due_date columns
+  bool has_subtotal;         // subtotal_cents beside total_cents
+  const LineTable* lines;
 };
 
 inline constexpr DocumentKind INVOICE_KIND{
     "invoices", "invoice", "invoice_number", "", &INVOICE_PAYMENTS,
     "This entry was posted by invoice {number}. To {verb} it, use the Invoices screen — a draft can be edited "
     "freely, and a finalized invoice can be voided.",
-    {"invoice", "void", "payment", "invoice_id", "invoice_number", true}, "", nullptr, nullptr};
+    {"invoice", "void", "payment", "invoice_id", "invoice_number", true}, "", nullptr, nullptr,
+    "customer_id", "invoice_date", true, true, &INVOICE_LINES};
 
 inline constexpr DocumentKind BILL_KIND{
     "bills", "bill", "bill_number", "(no number)", &BILL_PAYMENTS,
     "This entry was posted by bill {number}. To {verb} it, use the Bills screen — a draft can be edited freely, "
     "and a posted bill can be voided.",
-    {"bill", "bill_void", "bill_payment", "bill_id", "bill_number", false}, "", "amount_credited_cents", &BILL_CREDITS};
+    {"bill", "bill_void", "bill_payment", "bill_id", "bill_number", false}, "", "amount_credited_cents", &BILL_CREDITS,
+    "vendor_id", "bill_date", true, false, &BILL_LINES};
 
 inline constexpr DocumentKind VENDOR_CREDIT_KIND{
     "vendor_credits", "vendor credit", "credit_number", "(credit memo)", nullptr,
     "This entry was posted by vendor credit {number}. To {verb} it, use the Vendor Credits screen — a draft can "
     "be edited freely, and a posted credit can be voided.",
-    {"vendor_credit", "vendor_credit_void", nullptr, "credit_id", "credit_number", false}, "(credit memo)", nullptr, nullptr};
+    {"vendor_credit", "vendor_credit_void", nullptr, "credit_id", "credit_number", false}, "(credit memo)", nullptr, nullptr,
+    "vendor_id", "credit_date", false, false, &VENDOR_CREDIT_LINES};
 
 // In the order an entry's owner is searched.
 inline constexpr const DocumentKind* DOCUMENT_KINDS[] = {&INVOICE_KIND, &BILL_KIND, &VENDOR_CREDIT_KIND};

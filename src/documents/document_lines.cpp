@@ -162,4 +162,26 @@ std::vector<AccountAmount> amounts_by_account(SQLite::Database& db, const LineTa
   return groups;
 }
 
+DraftInput read_draft_body(const Json& body, const DocumentWords& words, const LineAmountReader& amount,
+                           const std::string& too_large, const char* number_key) {
+  DraftInput input;
+  input.header = read_document_header(body, words);
+  const Json& lines = body.at("lines");
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Json& body_line = lines[i];
+    const int n = static_cast<int>(i + 1);
+    DocumentLine line;
+    line.account_id = read_line_account(body_line, i + 1, words);
+    amount(body_line, n, "Line " + std::to_string(n), line);
+    line.description = document_text(body_line, "description");
+    line.segment = document_text(body_line, "segment");
+    input.lines.push_back(std::move(line));
+  }
+  const auto total = lines_total(input.lines);
+  if (!total) throw bad_request(too_large);
+  input.total = *total;
+  input.number = document_text(body, number_key);
+  return input;
+}
+
 }  // namespace quilby

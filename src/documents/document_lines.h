@@ -5,6 +5,7 @@
 // The database functions run inside the caller's transaction.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,24 @@ void write_document_lines(SQLite::Database& db, const LineTable& table, std::int
 
 // The sum of the lines' amounts; nullopt when it passes MAX_DOCUMENT_CENTS.
 std::optional<Cents> lines_total(const std::vector<DocumentLine>& lines);
+
+// Reads the money of line `n` (from 1) into `line`; `prefix` is "Line {n}".
+using LineAmountReader = std::function<void(const Json& body_line, int n, const std::string& prefix, DocumentLine& line)>;
+
+// A draft body read at the edge: the header, the document's own number
+// (trimmed, possibly empty), the lines and their total.
+struct DraftInput {
+  DocumentHeader header{};
+  std::string number{};
+  std::vector<DocumentLine> lines{};
+  Cents total = 0;
+};
+
+// The header (read_document_header), then each line in order: its account,
+// its money through `amount`, its description and segment; 400 `too_large`
+// when the total passes the bound; then the text field `number_key`.
+DraftInput read_draft_body(const Json& body, const DocumentWords& words, const LineAmountReader& amount,
+                           const std::string& too_large, const char* number_key);
 
 struct AccountAmount {
   std::int64_t account_id = 0;

@@ -4,9 +4,11 @@
 // row in place of the entry's. Call inside the caller's transaction.
 
 #include <cstdint>
+#include <vector>
 
 #include <SQLiteCpp/Database.h>
 
+#include "documents/document_kinds.h"
 #include "ledger/posting.h"
 
 namespace quilby {
@@ -16,5 +18,23 @@ namespace quilby {
 // without an audit row of its own and answers its id. A date in the closed
 // period fails with the closing-date error, as for every posting.
 std::int64_t post_document_entry(SQLite::Database& db, Posting posting);
+
+// Which side the control account of a document's entry takes, and whether
+// it comes before the document's lines.
+struct EntrySides {
+  bool control_debited;
+  bool control_first;
+};
+
+// The lines of a document's posting or reversing entry: the control account
+// for `total`, and one line per account of the document's lines (grouped in
+// the order they first occur) on the other side.
+std::vector<PostingLine> document_entry_lines(SQLite::Database& db, const LineTable& table, std::int64_t id,
+                                              std::int64_t control_account, Cents total, EntrySides sides);
+
+// Sets the document's stored status and its posting (`txn_id`) or reversing
+// (`void_txn_id`) entry.
+void mark_document_posted(SQLite::Database& db, const DocumentKind& kind, std::int64_t id, const char* status,
+                          const char* txn_column, std::int64_t txn_id);
 
 }  // namespace quilby

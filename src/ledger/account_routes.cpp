@@ -8,7 +8,7 @@
 #include "books/money.h"
 #include "ledger/accounts.h"
 #include "ledger/json_body.h"
-#include "reports/schedule_e_lines.h"
+#include "ledger/schedule_e_lines.h"
 #include "vault/get_db.h"
 
 namespace quilby {

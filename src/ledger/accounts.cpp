@@ -9,7 +9,7 @@
 #include "base/refusal.h"
 #include "base/text.h"
 #include "ledger/running_balance.h"
-#include "reports/schedule_e_lines.h"
+#include "ledger/schedule_e_lines.h"
 
 namespace quilby {
 

@@ -33,27 +33,14 @@ Cents line_amount(const Json& line, const std::string& prefix) {
   return cents;
 }
 
+void line_money(const Json& body_line, int, const std::string& prefix, DocumentLine& line) {
+  line.amount_cents = line_amount(body_line, prefix);
+}
+
 }  // namespace
 
 BillInput read_bill_body(const Json& body) {
-  BillInput input;
-  input.header = read_document_header(body, BILL_WORDS);
-  const Json& lines = body["lines"];
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const Json& line = lines[i];
-    const std::string prefix = "Line " + std::to_string(i + 1);
-    DocumentLine read;
-    read.account_id = read_line_account(line, i + 1, BILL_WORDS);
-    read.amount_cents = line_amount(line, prefix);
-    read.description = document_text(line, "description");
-    read.segment = document_text(line, "segment");
-    input.lines.push_back(std::move(read));
-  }
-  const auto total = lines_total(input.lines);
-  if (!total) throw bad_request("The bill total is too large.");
-  input.total = *total;
-  input.bill_number = document_text(body, "bill_number");
-  return input;
+  return read_draft_body(body, BILL_WORDS, line_money, "The bill total is too large.", "bill_number");
 }
 
 }  // namespace quilby

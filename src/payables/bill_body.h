@@ -14,12 +14,8 @@
 
 namespace quilby {
 
-struct BillInput {
-  DocumentHeader header{};   // party_id is the vendor
-  std::string bill_number{};  // trimmed, possibly empty
-  std::vector<DocumentLine> lines{};  // account_id is the expense account
-  Cents total = 0;
-};
+// party_id is the vendor; lines[].account_id the expense account
+using BillInput = DraftInput;
 
 BillInput read_bill_body(const Json& body);
 

@@ -37,8 +37,6 @@ Json row_object(SQLite::Statement& query, const std::string& today) {
   return row;
 }
 
-Json optional_json(const std::optional<std::string>& text) { return text ? Json(*text) : Json(); }
-
 }  // namespace
 
 Json list_bills(SQLite::Database& db, const DocumentFilter& filter) {
@@ -67,16 +65,6 @@ Json bill_detail(SQLite::Database& db, std::int64_t id) {
   if (!query.executeStep()) throw not_found("Bill not found.");
   Json bill = row_object(query, today_iso());
 
-  Json lines = Json::array();
-  for (const BillLine& line : bill_lines(db, id)) {
-    lines.push_back({{"id", line.id},
-                     {"description", line.description},
-                     {"amount", from_cents(line.amount)},
-                     {"expense_account_id", line.expense_account_id},
-                     {"account_code", optional_json(line.account_code)},
-                     {"account_name", optional_json(line.account_name)},
-                     {"segment", line.segment}});
-  }
   Json payments = Json::array();
   for (const DocumentPayment& payment : bill_payments(db, id)) {
     payments.push_back({{"id", payment.id},
@@ -92,7 +80,7 @@ Json bill_detail(SQLite::Database& db, std::int64_t id) {
                        {"amount", from_cents(credit.amount)},
                        {"applied_date", credit.applied_date}});
   }
-  bill["lines"] = std::move(lines);
+  bill["lines"] = expense_lines_json(bill_lines(db, id));
   bill["payments"] = std::move(payments);
   bill["credits_applied"] = std::move(credits);
   return bill;

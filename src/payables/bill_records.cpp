@@ -40,12 +40,13 @@ Bill existing_bill(SQLite::Database& db, std::int64_t id) {
   return *bill;
 }
 
-std::vector<BillLine> bill_lines(SQLite::Database& db, std::int64_t bill_id) {
-  SQLite::Statement query(db,
-                          "SELECT l.id, l.description, l.amount_cents, l.expense_account_id, a.code, a.name, l.segment "
-                          "FROM bill_lines l LEFT JOIN accounts a ON a.id = l.expense_account_id "
-                          "WHERE l.bill_id = ? ORDER BY l.sort_order, l.id");
-  query.bind(1, bill_id);
+std::vector<BillLine> expense_lines(SQLite::Database& db, const LineTable& table, std::int64_t document_id) {
+  // Names come from the fixed line tables only; the id is bound.
+  SQLite::Statement query(db, std::string("SELECT l.id, l.description, l.amount_cents, l.") + table.account_column +
+                                  ", a.code, a.name, l.segment FROM " + table.table + " l LEFT JOIN accounts a ON a.id = l." +
+                                  table.account_column + " WHERE l." + table.owner_column +
+                                  " = ? ORDER BY l.sort_order, l.id");
+  query.bind(1, document_id);
   std::vector<BillLine> lines;
   while (query.executeStep()) {
     lines.push_back({query.getColumn(0).getInt64(), column_text(query.getColumn(1)), query.getColumn(2).getInt64(),
@@ -53,6 +54,24 @@ std::vector<BillLine> bill_lines(SQLite::Database& db, std::int64_t bill_id) {
                      column_optional_text(query.getColumn(5)), column_text(query.getColumn(6))});
   }
   return lines;
+}
+
+std::vector<BillLine> bill_lines(SQLite::Database& db, std::int64_t bill_id) {
+  return expense_lines(db, BILL_LINES, bill_id);
+}
+
+Json expense_lines_json(const std::vector<BillLine>& lines) {
+  Json rows = Json::array();
+  for (const BillLine& line : lines) {
+    rows.push_back({{"id", line.id},
+                    {"description", line.description},
+                    {"amount", from_cents(line.amount)},
+                    {"expense_account_id", line.expense_account_id},
+                    {"account_code", line.account_code ? Json(*line.account_code) : Json()},
+                    {"account_name", line.account_name ? Json(*line.account_name) : Json()},
+                    {"segment", line.segment}});
+  }
+  return rows;
 }
 
 std::vector<DocumentPayment> bill_payments(SQLite::Database& db, std::int64_t bill_id) {

@@ -10,6 +10,7 @@
 
 #include <SQLiteCpp/Database.h>
 
+#include "base/json.h"
 #include "books/money.h"
 #include "documents/document_kinds.h"
 #include "documents/document_lines.h"
@@ -57,8 +58,13 @@ std::optional<Bill> find_bill(SQLite::Database& db, std::int64_t id);
 // 404 "Bill not found." when there is none.
 Bill existing_bill(SQLite::Database& db, std::int64_t id);
 
-// In sort_order, then id order.
+// In sort_order, then id order: a bill's lines, or those of another kind
+// whose lines are written like a bill's (vendor credits).
 std::vector<BillLine> bill_lines(SQLite::Database& db, std::int64_t bill_id);
+std::vector<BillLine> expense_lines(SQLite::Database& db, const LineTable& table, std::int64_t document_id);
+// As the detail answers show them: id, description, amount, expense_account_id,
+// account_code, account_name, segment.
+Json expense_lines_json(const std::vector<BillLine>& lines);
 // In paid_date, then id order.
 std::vector<DocumentPayment> bill_payments(SQLite::Database& db, std::int64_t bill_id);
 // In applied_date, then id order.

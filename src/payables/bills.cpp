@@ -5,6 +5,8 @@
 #include "base/refusal.h"
 #include "books/audit.h"
 #include "documents/control_accounts.h"
+#include "documents/document_checks.h"
+#include "documents/document_drafts.h"
 #include "documents/document_posting.h"
 #include "documents/document_status.h"
 #include "payables/bill_records.h"
@@ -15,56 +17,14 @@ namespace quilby {
 
 namespace {
 
-void check_line_accounts(SQLite::Database& db, const BillInput& input) {
-  std::vector<PostingLine> accounts;
-  for (const DocumentLine& line : input.lines) accounts.push_back({.account_id = line.account_id});
-  check_accounts_active(db, accounts);
-}
-
-void check_vendor(SQLite::Database& db, std::int64_t vendor_id) {
-  SQLite::Statement query(db, "SELECT 1 FROM payees WHERE id = ?");
-  query.bind(1, vendor_id);
-  if (!query.executeStep()) throw bad_request("Unknown vendor.");
-}
-
-void check_references(SQLite::Database& db, const BillInput& input) {
-  check_line_accounts(db, input);
-  check_vendor(db, input.header.party_id);
-  if (auto error = segment_error(db, input.header.property_tag)) throw bad_request(*error);
-}
-
-void write_lines(SQLite::Database& db, std::int64_t bill_id, const BillInput& input) {
-  write_document_lines(db, BILL_LINES, bill_id, input.lines);
-  SQLite::Statement total(db, "UPDATE bills SET total_cents = ? WHERE id = ?");
-  total.bind(1, input.total);
-  total.bind(2, bill_id);
-  total.exec();
-}
-
-void bind_header(SQLite::Statement& statement, const BillInput& input) {
-  const DocumentHeader& h = input.header;
-  statement.bind(1, h.party_id);
-  statement.bind(2, input.bill_number);
-  statement.bind(3, h.date);
-  statement.bind(4, h.due_date);
-  statement.bind(5, h.terms);
-  statement.bind(6, h.memo);
-  statement.bind(7, h.property_tag);
-}
-
 std::string total_text(const BillInput& input) { return money_text(input.total); }
 
 }  // namespace
 
 std::int64_t create_bill(SQLite::Database& db, const BillInput& input) {
-  check_references(db, input);
-  SQLite::Statement insert(db,
-                           "INSERT INTO bills (vendor_id, bill_number, bill_date, due_date, terms, memo, property_tag, "
-                           "status) VALUES (?, ?, ?, ?, ?, ?, ?, 'draft')");
-  bind_header(insert, input);
-  insert.exec();
-  const std::int64_t id = db.getLastInsertRowid();
-  write_lines(db, id, input);
+  check_document_references(db, input.header, input.lines, "Unknown vendor.");
+  const std::int64_t id = insert_draft(db, BILL_KIND, input.header, input.number);
+  write_draft_lines(db, BILL_KIND, id, input.lines, input.total);
   audit(db, "create", "bill", id, "Created draft bill (" + total_text(input) + ")",
         Json{{"after", bill_snapshot(db, id)}});
   return id;
@@ -75,15 +35,10 @@ void update_bill(SQLite::Database& db, std::int64_t id, const BillInput& input) 
   if (bill.status != "draft") {
     throw conflict("Only draft bills can be edited. Void this bill and enter a new one to change it.");
   }
-  check_references(db, input);
+  check_document_references(db, input.header, input.lines, "Unknown vendor.");
   const Json before = bill_snapshot(db, id);
-  SQLite::Statement update(db,
-                           "UPDATE bills SET vendor_id = ?, bill_number = ?, bill_date = ?, due_date = ?, terms = ?, "
-                           "memo = ?, property_tag = ?, updated_at = datetime('now') WHERE id = ?");
-  bind_header(update, input);
-  update.bind(8, id);
-  update.exec();
-  write_lines(db, id, input);
+  update_draft(db, BILL_KIND, id, input.header, input.number);
+  write_draft_lines(db, BILL_KIND, id, input.lines, input.total);
   audit(db, "update", "bill", id, "Edited draft bill (" + total_text(input) + ")",
         Json{{"before", before}, {"after", bill_snapshot(db, id)}});
 }
@@ -92,9 +47,7 @@ void delete_bill(SQLite::Database& db, std::int64_t id) {
   const Bill bill = existing_bill(db, id);
   if (bill.status != "draft") throw conflict("This bill has been posted to the ledger. Void it instead of deleting it.");
   const Json before = bill_snapshot(db, id);
-  SQLite::Statement remove(db, "DELETE FROM bills WHERE id = ?");  // the lines go with it
-  remove.bind(1, id);
-  remove.exec();
+  delete_draft(db, BILL_KIND, id);
   audit(db, "delete", "bill", id,
         "Deleted draft bill " + (bill.bill_number.empty() ? std::string("(no number)") : bill.bill_number) + " (" +
             money_text(bill.total) + ") — never posted",
@@ -109,8 +62,7 @@ std::int64_t approve_bill(SQLite::Database& db, std::int64_t id) {
     throw bad_request(
         "This company requires a Segment on every entry. Edit this draft and choose one before approving it.");
   }
-  const std::vector<AccountAmount> groups = amounts_by_account(db, BILL_LINES, id);
-  if (groups.empty()) throw bad_request("This bill has no line items.");
+  if (amounts_by_account(db, BILL_LINES, id).empty()) throw bad_request("This bill has no line items.");
 
   const Json before = bill_snapshot(db, id);
   const std::int64_t payables = control_account_id(db, PAYABLES_CONTROL);
@@ -119,15 +71,12 @@ std::int64_t approve_bill(SQLite::Database& db, std::int64_t id) {
                   .description = "Bill " + reference + " — " + vendor_name(db, bill).value_or("Vendor"),
                   .reference = reference,
                   .notes = bill.memo,
-                  .property_tag = bill.property_tag};
-  for (const AccountAmount& group : groups) posting.lines.push_back({group.account_id, group.amount, 0});
-  posting.lines.push_back({payables, 0, bill.total});
+                  .property_tag = bill.property_tag,
+                  .lines = document_entry_lines(db, BILL_LINES, id, payables, bill.total,
+                                                {.control_debited = false, .control_first = false})};
   const std::int64_t txn_id = post_document_entry(db, posting);
 
-  SQLite::Statement open(db, "UPDATE bills SET status = 'open', txn_id = ?, updated_at = datetime('now') WHERE id = ?");
-  open.bind(1, txn_id);
-  open.bind(2, id);
-  open.exec();
+  mark_document_posted(db, BILL_KIND, id, "open", "txn_id", txn_id);
   audit(db, "update", "bill", id,
         "Approved bill " + reference + " (" + money_text(bill.total) + ") — posted to the ledger",
         Json{{"before", before}, {"after", bill_snapshot(db, id)}, {"txn_id", txn_id}});

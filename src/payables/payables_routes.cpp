@@ -1,14 +1,13 @@
-#include "documents/document_header.h"
 #include "payables/payables_routes.h"
 
-#include "payables/payables_report_routes.h"
-
+#include "documents/document_header.h"
 #include "documents/document_parties.h"
 #include "ledger/json_body.h"
 #include "payables/bill_list.h"
 #include "payables/bills.h"
 #include "payables/payments.h"
 #include "payables/remittance.h"
+#include "payables/vendor_credit_routes.h"
 #include "shell/pages.h"
 #include "vault/get_db.h"
 
@@ -105,6 +104,7 @@ void register_payables_routes(Router& r) {
   r.del("/api/bills/<int:id>/payments/<int:pid>", "delete_bill_payment", delete_bill_payment_answer);
   r.post("/api/bills/<int:id>/void",              "void_bill",           void_bill_answer);
   r.get("/bills/<int:id>/remittance/<int:pid>",   "print_remittance",    print_remittance);
+  register_vendor_credit_routes(r);
 }
 
 }  // namespace quilby

@@ -2,16 +2,13 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "base/json_fields.h"
 #include "base/refusal.h"
-#include "base/text.h"
 #include "books/audit.h"
-#include "books/dates.h"
 #include "documents/control_accounts.h"
 #include "documents/document_balance.h"
-#include "documents/document_header.h"
 #include "documents/document_payments.h"
 #include "documents/document_posting.h"
+#include "documents/payment_flow.h"
 #include "payables/bill_records.h"
 #include "payables/bill_snapshot.h"
 
@@ -19,8 +16,17 @@ namespace quilby {
 
 namespace {
 
-constexpr PaymentAccountWords PAYMENT_ACCOUNT{"A payment account is required.", "Unknown or inactive payment account.",
-                                             "A bill must be paid from an asset account."};
+constexpr PaymentFlow BILL_PAYMENT{.kind = BILL_KIND,
+                                  .control = PAYABLES_CONTROL,
+                                  .money_in = false,
+                                  .noun = "Bill",
+                                  .draft_refusal = "Approve this bill before recording a payment.",
+                                  .void_refusal = "This bill has been voided.",
+                                  .over_balance = "still owed on this bill.",
+                                  .account = {"A payment account is required.", "Unknown or inactive payment account.",
+                                              "A bill must be paid from an asset account."},
+                                  .control_refusal = nullptr,
+                                  .audit_entity = "bill_payment"};
 
 std::string number_or_none(const Bill& bill) { return bill.bill_number.empty() ? "(no number)" : bill.bill_number; }
 
@@ -30,32 +36,10 @@ void recalc_bill(SQLite::Database& db, std::int64_t bill_id) { recalc_document(d
 
 PaymentRecorded pay_bill(SQLite::Database& db, std::int64_t bill_id, const Json& body) {
   const Bill bill = existing_bill(db, bill_id);
-  if (bill.status == "draft") throw conflict("Approve this bill before recording a payment.");
-  if (bill.status == "void") throw conflict("This bill has been voided.");
-  const std::string date = payment_date(body);
-  const Cents amount = payment_amount(body);
-  if (amount > bill_balance(bill)) {
-    throw bad_request("That is more than the $" + money_text(bill_balance(bill)) + " still owed on this bill.");
-  }
-  const std::int64_t account = payment_account(db, body, PAYMENT_ACCOUNT);
-  const std::string memo = document_text(body, "memo");
-
-  const Json before = bill_snapshot(db, bill_id);
-  const std::int64_t payables = control_account_id(db, PAYABLES_CONTROL);
-  const std::string reference = bill_reference(bill);
-  const auto vendor = vendor_name(db, bill);
-  const std::int64_t txn_id =
-      post_document_entry(db, {.date = date,
-                      .description = "Payment — Bill " + reference + (vendor ? " — " + *vendor : ""),
-                      .reference = reference,
-                      .notes = memo,
-                      .property_tag = bill.property_tag,
-                      .lines = {{payables, amount, 0}, {account, 0, amount}}});
-
-  insert_payment(db, BILL_PAYMENTS, bill_id, txn_id, amount, date);
-  recalc_bill(db, bill_id);
-  audit(db, "create", "bill_payment", bill_id, "Payment " + money_text(amount) + " of " + date + " on " + reference,
-        Json{{"before", before}, {"after", bill_snapshot(db, bill_id)}, {"txn_id", txn_id}});
+  const std::int64_t txn_id = record_document_payment(
+      db, BILL_PAYMENT,
+      {bill.id, bill.status, bill_balance(bill), bill_reference(bill), vendor_name(db, bill), bill.property_tag}, body,
+      [&] { return bill_snapshot(db, bill_id); });
   const Bill after = existing_bill(db, bill_id);
   return {txn_id, after.status, after.paid};
 }
@@ -83,8 +67,6 @@ std::int64_t void_bill(SQLite::Database& db, std::int64_t bill_id, const std::st
   if (bill.credited > 0) {
     throw conflict("This bill has credit memos applied to it. Unapply the credits first, then void it.");
   }
-  const std::vector<AccountAmount> groups = amounts_by_account(db, BILL_LINES, bill_id);
-
   const Json before = bill_snapshot(db, bill_id);
   const std::int64_t payables = control_account_id(db, PAYABLES_CONTROL);
   const std::string reference = bill_reference(bill);
@@ -92,15 +74,11 @@ std::int64_t void_bill(SQLite::Database& db, std::int64_t bill_id, const std::st
                   .description = "VOID — Bill " + reference,
                   .reference = reference,
                   .property_tag = bill.property_tag,
-                  .lines = {{payables, bill.total, 0}}};
-  for (const AccountAmount& group : groups) posting.lines.push_back({group.account_id, 0, group.amount});
+                  .lines = document_entry_lines(db, BILL_LINES, bill_id, payables, bill.total,
+                                                {.control_debited = true, .control_first = true})};
   const std::int64_t txn_id = post_document_entry(db, posting);
 
-  SQLite::Statement update(db,
-                           "UPDATE bills SET status = 'void', void_txn_id = ?, updated_at = datetime('now') WHERE id = ?");
-  update.bind(1, txn_id);
-  update.bind(2, bill_id);
-  update.exec();
+  mark_document_posted(db, BILL_KIND, bill_id, "void", "void_txn_id", txn_id);
   audit(db, "update", "bill", bill_id,
         "Voided bill " + reference + " (" + money_text(bill.total) + ") — reversing entry posted",
         Json{{"before", before},

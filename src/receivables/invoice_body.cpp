@@ -34,32 +34,18 @@ const Json* member(const Json& object, const char* key) {
   return it == object.end() ? nullptr : &*it;
 }
 
+void price_line(const Json& body_line, int n, const std::string& prefix, DocumentLine& line) {
+  line.qty = line_quantity(member(body_line, "qty"), n);
+  line.rate_cents = line_rate(body_line, prefix);
+  const auto amount = line_amount_cents(line.qty, line.rate_cents);
+  if (!amount) throw bad_request(prefix + " amount is too large.");
+  line.amount_cents = *amount;
+}
+
 }  // namespace
 
 InvoiceInput read_invoice_body(const Json& body) {
-  InvoiceInput input;
-  input.header = read_document_header(body, INVOICE_WORDS);
-  const Json& lines = body["lines"];
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const Json& line = lines[i];
-    const int n = static_cast<int>(i + 1);
-    const std::string prefix = "Line " + std::to_string(n);
-    DocumentLine read;
-    read.account_id = read_line_account(line, i + 1, INVOICE_WORDS);
-    read.qty = line_quantity(member(line, "qty"), n);
-    read.rate_cents = line_rate(line, prefix);
-    const auto amount = line_amount_cents(read.qty, read.rate_cents);
-    if (!amount) throw bad_request(prefix + " amount is too large.");
-    read.amount_cents = *amount;
-    read.description = document_text(line, "description");
-    read.segment = document_text(line, "segment");
-    input.lines.push_back(std::move(read));
-  }
-  const auto total = lines_total(input.lines);
-  if (!total) throw bad_request("The invoice total is too large.");
-  input.total = *total;
-  input.invoice_number = document_text(body, "invoice_number");
-  return input;
+  return read_draft_body(body, INVOICE_WORDS, price_line, "The invoice total is too large.", "invoice_number");
 }
 
 }  // namespace quilby

@@ -13,12 +13,8 @@
 
 namespace quilby {
 
-struct InvoiceInput {
-  DocumentHeader header{};       // party_id is the customer
-  std::string invoice_number{};  // trimmed; blank: the next number, or the current one on edit
-  std::vector<DocumentLine> lines{};
-  Cents total = 0;
-};
+// party_id is the customer; number: blank gives the next number, or keeps the current one on edit
+using InvoiceInput = DraftInput;
 
 InvoiceInput read_invoice_body(const Json& body);
 

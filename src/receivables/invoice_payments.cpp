@@ -2,13 +2,10 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "base/refusal.h"
 #include "books/audit.h"
-#include "documents/control_accounts.h"
 #include "documents/document_balance.h"
-#include "documents/document_header.h"
 #include "documents/document_payments.h"
-#include "documents/document_posting.h"
+#include "documents/payment_flow.h"
 #include "receivables/invoice_records.h"
 #include "receivables/invoice_snapshot.h"
 
@@ -16,46 +13,29 @@ namespace quilby {
 
 namespace {
 
-constexpr PaymentAccountWords DEPOSIT_ACCOUNT{"A deposit account is required.",
-                                             "Unknown or inactive deposit account.",
-                                             "A payment must be deposited into an asset account."};
+constexpr PaymentFlow INVOICE_PAYMENT{
+    .kind = INVOICE_KIND,
+    .control = RECEIVABLES_CONTROL,
+    .money_in = true,
+    .noun = "Invoice",
+    .draft_refusal = "Finalize this invoice before recording a payment.",
+    .void_refusal = "This invoice has been voided.",
+    .over_balance = "still outstanding on this invoice.",
+    .account = {"A deposit account is required.", "Unknown or inactive deposit account.",
+                "A payment must be deposited into an asset account."},
+    .control_refusal = "A payment cannot be deposited into Accounts Receivable — choose the bank or cash account the "
+                       "money actually went into.",
+    .audit_entity = "invoice_payment"};
 
 }  // namespace
 
 RecordedPayment record_payment(SQLite::Database& db, std::int64_t invoice_id, const Json& body) {
   const Invoice invoice = existing_invoice(db, invoice_id);
-  if (invoice.status == "draft") throw conflict("Finalize this invoice before recording a payment.");
-  if (invoice.status == "void") throw conflict("This invoice has been voided.");
-  const std::string date = payment_date(body);
-  const Cents amount = payment_amount(body);
-  const Cents balance = invoice.total - invoice.paid;
-  if (amount > balance) {
-    throw bad_request("That is more than the $" + money_text(balance) + " still outstanding on this invoice.");
-  }
-  const std::int64_t account = payment_account(db, body, DEPOSIT_ACCOUNT);
-  const std::string memo = document_text(body, "memo");
-  const Json before = invoice_snapshot(db, invoice_id);
-  const std::int64_t receivable = control_account_id(db, RECEIVABLES_CONTROL);
-  if (account == receivable) {
-    throw bad_request(
-        "A payment cannot be deposited into Accounts Receivable — choose the bank or cash account the money "
-        "actually went into.");
-  }
-
-  const auto customer = customer_name(db, invoice);
-  const std::int64_t txn_id = post_document_entry(
-      db, {.date = date,
-           .description = "Payment — Invoice " + invoice.invoice_number + (customer ? " — " + *customer : ""),
-           .reference = invoice.invoice_number,
-           .notes = memo,
-           .property_tag = invoice.property_tag,
-           .lines = {{.account_id = account, .debit = amount}, {.account_id = receivable, .credit = amount}}});
-  insert_payment(db, INVOICE_PAYMENTS, invoice_id, txn_id, amount, date);
-  recalc_document(db, INVOICE_KIND, invoice_id);
-
-  audit(db, "create", "invoice_payment", invoice_id,
-        "Payment " + money_text(amount) + " of " + date + " on " + invoice.invoice_number,
-        Json{{"before", before}, {"after", invoice_snapshot(db, invoice_id)}, {"txn_id", txn_id}});
+  const std::int64_t txn_id = record_document_payment(
+      db, INVOICE_PAYMENT,
+      {invoice.id, invoice.status, invoice.total - invoice.paid, invoice.invoice_number, customer_name(db, invoice),
+       invoice.property_tag},
+      body, [&] { return invoice_snapshot(db, invoice_id); });
   const Invoice after = existing_invoice(db, invoice_id);
   return {txn_id, after.status, after.paid};
 }

@@ -14,33 +14,6 @@
 
 namespace quilby {
 
-namespace {
-
-
-// One line per income account; `income_debits` says on which side they go.
-std::vector<PostingLine> income_lines(SQLite::Database& db, std::int64_t id, bool income_debits) {
-  std::vector<PostingLine> lines;
-  for (const AccountAmount& group : amounts_by_account(db, INVOICE_LINES, id)) {
-    lines.push_back({.account_id = group.account_id,
-                     .debit = income_debits ? group.amount : 0,
-                     .credit = income_debits ? 0 : group.amount});
-  }
-  return lines;
-}
-
-void mark_posted(SQLite::Database& db, std::int64_t id, const char* status, const char* txn_column,
-                 std::int64_t txn_id) {
-  // Status and column come from the two callers below.
-  SQLite::Statement update(db, std::string("UPDATE invoices SET status = ?, ") + txn_column +
-                                   " = ?, updated_at = datetime('now') WHERE id = ?");
-  update.bind(1, status);
-  update.bind(2, txn_id);
-  update.bind(3, id);
-  update.exec();
-}
-
-}  // namespace
-
 std::int64_t finalize_invoice(SQLite::Database& db, std::int64_t id) {
   const Invoice invoice = existing_invoice(db, id);
   if (invoice.status != "draft") throw conflict("This invoice is already " + status_label(invoice.status) + ".");
@@ -52,8 +25,8 @@ std::int64_t finalize_invoice(SQLite::Database& db, std::int64_t id) {
   if (invoice_lines(db, id).empty()) throw bad_request("This invoice has no line items.");
   const Json before = invoice_snapshot(db, id);
 
-  std::vector<PostingLine> lines = {{.account_id = control_account_id(db, RECEIVABLES_CONTROL), .debit = invoice.total}};
-  for (PostingLine& line : income_lines(db, id, false)) lines.push_back(line);
+  const std::vector<PostingLine> lines = document_entry_lines(db, INVOICE_LINES, id, control_account_id(db, RECEIVABLES_CONTROL),
+                                                             invoice.total, {.control_debited = true, .control_first = true});
   const std::int64_t txn_id =
       post_document_entry(db, {.date = invoice.invoice_date,
                                .description = "Invoice " + invoice.invoice_number + " — " +
@@ -62,7 +35,7 @@ std::int64_t finalize_invoice(SQLite::Database& db, std::int64_t id) {
                                .notes = invoice.memo,
                                .property_tag = invoice.property_tag,
                                .lines = lines});
-  mark_posted(db, id, "open", "txn_id", txn_id);
+  mark_document_posted(db, INVOICE_KIND, id, "open", "txn_id", txn_id);
   audit(db, "update", "invoice", id,
         "Finalized " + invoice.invoice_number + " (" + money_text(invoice.total) + ") — posted to the ledger",
         Json{{"before", before}, {"after", invoice_snapshot(db, id)}, {"txn_id", txn_id}});
@@ -78,18 +51,15 @@ std::int64_t void_invoice(SQLite::Database& db, std::int64_t id, const std::stri
   if (invoice.paid > 0) {
     throw conflict("This invoice has payments recorded against it. Remove the payments first, then void it.");
   }
-  std::vector<PostingLine> income = income_lines(db, id, true);
   const Json before = invoice_snapshot(db, id);
-
-  std::vector<PostingLine> lines = {
-      {.account_id = control_account_id(db, RECEIVABLES_CONTROL), .credit = invoice.total}};
-  lines.insert(lines.end(), income.begin(), income.end());
+  const std::vector<PostingLine> lines = document_entry_lines(db, INVOICE_LINES, id, control_account_id(db, RECEIVABLES_CONTROL),
+                                                             invoice.total, {.control_debited = false, .control_first = true});
   const std::int64_t txn_id = post_document_entry(db, {.date = date,
                                                        .description = "VOID — Invoice " + invoice.invoice_number,
                                                        .reference = invoice.invoice_number,
                                                        .property_tag = invoice.property_tag,
                                                        .lines = lines});
-  mark_posted(db, id, "void", "void_txn_id", txn_id);
+  mark_document_posted(db, INVOICE_KIND, id, "void", "void_txn_id", txn_id);
   audit(db, "update", "invoice", id,
         "Voided " + invoice.invoice_number + " (" + money_text(invoice.total) + ") — reversing entry posted",
         Json{{"before", before},

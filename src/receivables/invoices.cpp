@@ -6,6 +6,8 @@
 #include "books/audit.h"
 #include "ledger/posting.h"
 #include "documents/document_balance.h"
+#include "documents/document_checks.h"
+#include "documents/document_drafts.h"
 #include "receivables/invoice_records.h"
 #include "receivables/invoice_snapshot.h"
 #include "settings/segment_rule.h"
@@ -14,42 +16,10 @@ namespace quilby {
 
 namespace {
 
-
-// The database checks that create and edit share, after the invoice's own.
-void check_references(SQLite::Database& db, const InvoiceInput& input) {
-  std::vector<PostingLine> accounts;
-  for (const DocumentLine& line : input.lines) accounts.push_back({.account_id = line.account_id});
-  check_accounts_active(db, accounts);
-  SQLite::Statement customer(db, "SELECT 1 FROM payees WHERE id = ?");
-  customer.bind(1, input.header.party_id);
-  if (!customer.executeStep()) throw bad_request("Unknown customer.");
-  if (auto error = segment_error(db, input.header.property_tag)) throw bad_request(*error);
-}
-
 void check_number_free(SQLite::Database& db, const std::string& number, std::optional<std::int64_t> except_id) {
   if (document_number_used(db, INVOICE_NUMBERS, number, except_id)) {
     throw bad_request("Invoice number \"" + number + "\" is already used.");
   }
-}
-
-void write_lines(SQLite::Database& db, std::int64_t id, const InvoiceInput& input) {
-  write_document_lines(db, INVOICE_LINES, id, input.lines);
-  SQLite::Statement totals(db, "UPDATE invoices SET subtotal_cents = ?, total_cents = ? WHERE id = ?");
-  totals.bind(1, input.total);
-  totals.bind(2, input.total);
-  totals.bind(3, id);
-  totals.exec();
-}
-
-// Binds ?1 to ?7 in the column order of both header statements.
-void bind_header(SQLite::Statement& statement, const DocumentHeader& header, const std::string& number) {
-  statement.bind(1, header.party_id);
-  statement.bind(2, number);
-  statement.bind(3, header.date);
-  statement.bind(4, header.due_date);
-  statement.bind(5, header.terms);
-  statement.bind(6, header.memo);
-  statement.bind(7, header.property_tag);
 }
 
 std::string draft_summary(const char* verb, const std::string& number, Cents total) {
@@ -59,18 +29,13 @@ std::string draft_summary(const char* verb, const std::string& number, Cents tot
 }  // namespace
 
 CreatedInvoice create_invoice(SQLite::Database& db, const InvoiceInput& input) {
-  check_references(db, input);
+  check_document_references(db, input.header, input.lines, "Unknown customer.");
   const std::string number =
-      input.invoice_number.empty() ? next_document_number(db, INVOICE_NUMBERS) : input.invoice_number;
+      input.number.empty() ? next_document_number(db, INVOICE_NUMBERS) : input.number;
   check_number_free(db, number, std::nullopt);
 
-  SQLite::Statement insert(db,
-                           "INSERT INTO invoices (customer_id, invoice_number, invoice_date, due_date, terms, memo, "
-                           "property_tag, status) VALUES (?, ?, ?, ?, ?, ?, ?, 'draft')");
-  bind_header(insert, input.header, number);
-  insert.exec();
-  const std::int64_t id = db.getLastInsertRowid();
-  write_lines(db, id, input);
+  const std::int64_t id = insert_draft(db, INVOICE_KIND, input.header, number);
+  write_draft_lines(db, INVOICE_KIND, id, input.lines, input.total);
   audit(db, "create", "invoice", id, draft_summary("Created", number, input.total),
         Json{{"after", invoice_snapshot(db, id)}});
   return {id, number};
@@ -81,18 +46,13 @@ void update_invoice(SQLite::Database& db, std::int64_t id, const InvoiceInput& i
   if (invoice.status != "draft") {
     throw conflict("Only draft invoices can be edited. Void this invoice and create a new one to change it.");
   }
-  check_references(db, input);
+  check_document_references(db, input.header, input.lines, "Unknown customer.");
   const Json before = invoice_snapshot(db, id);
-  const std::string number = input.invoice_number.empty() ? invoice.invoice_number : input.invoice_number;
+  const std::string number = input.number.empty() ? invoice.invoice_number : input.number;
   check_number_free(db, number, id);
 
-  SQLite::Statement update(db,
-                           "UPDATE invoices SET customer_id = ?, invoice_number = ?, invoice_date = ?, due_date = ?, "
-                           "terms = ?, memo = ?, property_tag = ?, updated_at = datetime('now') WHERE id = ?");
-  bind_header(update, input.header, number);
-  update.bind(8, id);
-  update.exec();
-  write_lines(db, id, input);
+  update_draft(db, INVOICE_KIND, id, input.header, number);
+  write_draft_lines(db, INVOICE_KIND, id, input.lines, input.total);
   audit(db, "update", "invoice", id, draft_summary("Edited", number, input.total),
         Json{{"before", before}, {"after", invoice_snapshot(db, id)}});
 }
@@ -103,9 +63,7 @@ void delete_invoice(SQLite::Database& db, std::int64_t id) {
     throw conflict("This invoice has been posted to the ledger. Void it instead of deleting it.");
   }
   const Json before = invoice_snapshot(db, id);
-  SQLite::Statement remove(db, "DELETE FROM invoices WHERE id = ?");  // its lines go with it
-  remove.bind(1, id);
-  remove.exec();
+  delete_draft(db, INVOICE_KIND, id);
   audit(db, "delete", "invoice", id, draft_summary("Deleted", invoice.invoice_number, invoice.total) + " — never posted",
         Json{{"before", before}});
 }

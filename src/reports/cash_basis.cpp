@@ -88,10 +88,25 @@ struct DocumentKind {
   const char* foreign_key;
   const char* account_column;
   bool payment_is_credit;
+  const char* credits;  // applications that settle the document as payments do; nullptr for none
 };
 
-constexpr DocumentKind kInvoices{"invoices", "invoice_lines", "invoice_payments", "invoice_id", "income_account_id", true};
-constexpr DocumentKind kBills{"bills", "bill_lines", "bill_payments", "bill_id", "expense_account_id", false};
+constexpr DocumentKind kInvoices{"invoices", "invoice_lines", "invoice_payments", "invoice_id", "income_account_id", true,
+                                 nullptr};
+constexpr DocumentKind kBills{"bills", "bill_lines", "bill_payments", "bill_id", "expense_account_id", false,
+                              "vendor_credit_applications"};
+
+// What settled documents in the range: the payments, and the credits applied
+// to them on their dates. A credit's own posting counts on its own date under
+// rule 2, so a bill settled partly by credit counts in full here and the
+// credit takes its part back: the bill shows the cash that left.
+std::string settlements_sql(SQLite::Database& db, const DocumentKind& kind) {
+  std::string sql = std::string("SELECT ") + kind.foreign_key + ", amount_cents, paid_date FROM " + kind.payments;
+  if (kind.credits && has_columns(db, kind.credits, {kind.foreign_key, "amount_cents", "applied_date"})) {
+    sql += std::string(" UNION ALL SELECT ") + kind.foreign_key + ", amount_cents, applied_date FROM " + kind.credits;
+  }
+  return sql;
+}
 
 // Rule 3: the money paid on documents in the range, spread over their lines.
 void add_document_payments(SQLite::Database& db, const DocumentKind& kind, const std::string& start,
@@ -101,8 +116,8 @@ void add_document_payments(SQLite::Database& db, const DocumentKind& kind, const
       !has_columns(db, kind.lines, {"id", kind.foreign_key, "amount_cents", kind.account_column})) {
     return;
   }
-  SQLite::Statement payments(db, std::string("SELECT d.id, COALESCE(d.property_tag, ''), p.amount_cents FROM ") +
-                                     kind.payments + " p JOIN " + kind.documents + " d ON d.id = p." +
+  SQLite::Statement payments(db, std::string("SELECT d.id, COALESCE(d.property_tag, ''), p.amount_cents FROM (") +
+                                     settlements_sql(db, kind) + ") p JOIN " + kind.documents + " d ON d.id = p." +
                                      kind.foreign_key + " WHERE p.paid_date >= ? AND p.paid_date <= ?");
   payments.bind(1, start);
   payments.bind(2, end);

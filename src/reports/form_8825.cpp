@@ -6,7 +6,7 @@
 
 #include "ledger/properties.h"
 #include "reports/schedule_e.h"
-#include "reports/schedule_e_lines.h"
+#include "ledger/schedule_e_lines.h"
 #include "settings/profile.h"
 
 namespace quilby {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "ledger/property_days.h"
-#include "reports/schedule_e_lines.h"
+#include "ledger/schedule_e_lines.h"
 
 namespace quilby {
 

@@ -36,7 +36,16 @@ void count_failure(const std::string& cid, ThrottleClock::time_point now) {
   record.locked_until = now + std::chrono::seconds(wait);
 }
 
+std::atomic<ThrottleNow> clock_override{nullptr};
+
 }  // namespace
+
+void set_throttle_clock(ThrottleNow now) { clock_override = now; }
+
+ThrottleClock::time_point throttle_now() {
+  const ThrottleNow now = clock_override;
+  return now ? now() : ThrottleClock::now();
+}
 
 int throttle_check(const std::string& cid, ThrottleClock::time_point now) {
   std::lock_guard lock(throttle_mutex);

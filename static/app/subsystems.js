@@ -25,6 +25,9 @@ import { ReconcileReport } from './screens/reconcile-report.js';
 import { Reports } from './screens/reports.js';
 import { Settings } from './screens/settings.js';
 import { Tax } from './screens/tax.js';
+import { VendorCredit } from './screens/vendor-credit.js';
+import { VendorCreditApply } from './screens/vendor-credit-apply.js';
+import { VendorCredits } from './screens/vendor-credits.js';
 
 export const SECTIONS = [
   { path: '/dashboard', label: 'Dashboard' },
@@ -33,6 +36,7 @@ export const SECTIONS = [
   { path: '/payees', label: 'Payees' },
   { path: '/properties', label: 'Properties' },
   { path: '/bills', label: 'Bills' },
+  { path: '/vendor-credits', label: 'Vendor credits' },
   { path: '/invoices', label: 'Invoices' },
   { path: '/ar-aging', label: 'Receivables aging' },
   { path: '/ap-aging', label: 'Payables aging' },
@@ -60,6 +64,9 @@ export const ROUTES = [
   { pattern: '/properties', section: '/properties', screen: Properties },
   { pattern: '/bills', section: '/bills', screen: Bills },
   { pattern: '/bills/:id', section: '/bills', screen: Bill },
+  { pattern: '/vendor-credits', section: '/vendor-credits', screen: VendorCredits },
+  { pattern: '/vendor-credits/:id', section: '/vendor-credits', screen: VendorCredit },
+  { pattern: '/vendor-credits/:id/apply', section: '/vendor-credits', screen: VendorCreditApply },
   { pattern: '/invoices', section: '/invoices', screen: Invoices },
   { pattern: '/invoices/:id', section: '/invoices', screen: Invoice },
   { pattern: '/ar-aging', section: '/ar-aging', screen: ArAging },

@@ -17,6 +17,8 @@ const KINDS = {
   bill: (l) => ({ text: `This entry was posted by bill ${l.bill_number || `#${l.bill_id}`}.`, path: `/bills/${l.bill_id}`, label: 'Open the bill' }),
   bill_void: (l) => ({ text: `This entry reverses bill ${l.bill_number || `#${l.bill_id}`}, which was voided.`, path: `/bills/${l.bill_id}`, label: 'Open the bill' }),
   bill_payment: (l) => ({ text: `This entry is a payment against bill ${l.bill_number || `#${l.bill_id}`}.`, path: `/bills/${l.bill_id}`, label: 'Open the bill' }),
+  vendor_credit: (l) => ({ text: `This entry was posted by vendor credit ${l.credit_number}.`, path: `/vendor-credits/${l.credit_id}`, label: 'Open the credit' }),
+  vendor_credit_void: (l) => ({ text: `This entry reverses vendor credit ${l.credit_number}, which was voided.`, path: `/vendor-credits/${l.credit_id}`, label: 'Open the credit' }),
 };
 
 export function useEntryOpener(edit) {

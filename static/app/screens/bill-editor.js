@@ -1,16 +1,18 @@
 // The editor of a draft bill: the vendor (added on the spot when new), the
-// vendor's number, dates and terms, the Segment and memo, and the expense
-// lines by account, each offered the account that history suggests for its
-// description. Saving keeps a draft; Approve saves it and posts it.
+// vendor's number, the bill date with the due date that the terms give
+// filled in, the Segment (required when the company requires one) and memo,
+// and the expense lines by account, each offered the account that history
+// suggests for its description. Saving keeps a draft; Approve saves it and
+// posts it. The expense lines serve vendor credits too.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
 import { useAccounts } from '../accounts.js';
 import { todayIso } from '../dates.js';
 import { formatMoney, parseMoney, sumMoney } from '../money.js';
-import { notify } from '../notices.js';
 import { AccountPicker } from '../components/account-picker.js';
 import { DateField } from '../components/date-input.js';
+import { termsDueDate, useDocumentFields, useDraftSaver } from '../components/document-editor.js';
 import { TextField } from '../components/field.js';
 import { Form } from '../components/form.js';
 import { MoneyInput, moneyError } from '../components/money-input.js';
@@ -18,11 +20,12 @@ import { SegmentField } from '../components/segments.js';
 import { PartyField } from '../components/party-picker.js';
 
 let nextKey = 1;
-const blankLine = (values = {}) => ({ key: nextKey++, description: '', expense_account_id: null, amount: '', ...values });
+export const blankLine = (values = {}) => ({ key: nextKey++, description: '', expense_account_id: null, amount: '', ...values });
 
 function fieldsOf(bill) {
   if (!bill) {
-    return { vendor_id: null, bill_number: '', bill_date: todayIso(), due_date: '', terms: '', memo: '', property_tag: '', lines: [blankLine(), blankLine()] };
+    const date = todayIso();
+    return { vendor_id: null, bill_number: '', bill_date: date, due_date: date, terms: '', memo: '', property_tag: '', lines: [blankLine(), blankLine()] };
   }
   return {
     vendor_id: bill.vendor_id, bill_number: bill.bill_number || '', bill_date: bill.bill_date, due_date: bill.due_date || '',
@@ -32,7 +35,7 @@ function fieldsOf(bill) {
 }
 
 // The lines worth sending: a line with neither account, amount nor description is left out.
-const filledLines = (lines) => lines.filter((l) => l.expense_account_id || l.description.trim() || l.amount.trim());
+export const filledLines = (lines) => lines.filter((l) => l.expense_account_id || l.description.trim() || l.amount.trim());
 
 function bodyOf(fields) {
   return {
@@ -42,7 +45,8 @@ function bodyOf(fields) {
   };
 }
 
-function ExpenseLines({ lines, onChange, accounts, vendor }) {
+// `caption` names the table for a screen reader; `testId` marks its total.
+export function ExpenseLines({ lines, onChange, accounts, vendor, caption = 'Expense lines of the bill', testId = 'bill-total' }) {
   const change = (key, values) => onChange(lines.map((l) => (l.key === key ? { ...l, ...values } : l)));
   const remove = (key) => onChange(lines.length > 1 ? lines.filter((l) => l.key !== key) : [blankLine()]);
 
@@ -58,7 +62,7 @@ function ExpenseLines({ lines, onChange, accounts, vendor }) {
 
   return html`
     <table class="lines-table">
-      <caption class="sr-only">Expense lines of the bill</caption>
+      <caption class="sr-only">${caption}</caption>
       <thead>
         <tr><th>Description</th><th class="col-account">Expense account</th><th class="col-amount num">Amount</th><th class="col-remove"><span class="sr-only">Remove</span></th></tr>
       </thead>
@@ -76,7 +80,7 @@ function ExpenseLines({ lines, onChange, accounts, vendor }) {
                                           onClick=${() => remove(line.key)}>×</button></td>
           </tr>`)}
       </tbody>
-      <tfoot><tr><td colspan="2" class="num">Total</td><td class="num" data-testid="bill-total">${formatMoney(sumMoney(lines.map((l) => l.amount)))}</td><td></td></tr></tfoot>
+      <tfoot><tr><td colspan="2" class="num">Total</td><td class="num" data-testid=${testId}>${formatMoney(sumMoney(lines.map((l) => l.amount)))}</td><td></td></tr></tfoot>
     </table>
     <div class="toolbar">
       <button type="button" class="btn btn-small" onClick=${() => onChange([...lines, blankLine()])}>Add a line</button>
@@ -86,11 +90,11 @@ function ExpenseLines({ lines, onChange, accounts, vendor }) {
 export function BillEditor({ bill, onSaved }) {
   const { list: accounts } = useAccounts();
   const [vendors, setVendors] = useState([]);
-  const [fields, setFields] = useState(() => fieldsOf(bill));
+  const { fields, update, set, setDue, setLines, segmentRequired, saved } = useDocumentFields(fieldsOf(bill), {
+    dateKey: 'bill_date', dueTyped: !!bill && bill.due_date !== termsDueDate(bill.bill_date, bill.terms),
+  });
   const approving = useRef(false); // set by the Approve button just before the form submits
-  const savedId = useRef(null); // a new bill, once its first save created it
-  const set = (key) => (value) => setFields((f) => ({ ...f, [key]: value }));
-  const setLines = (next) => setFields((f) => ({ ...f, lines: typeof next === 'function' ? next(f.lines) : next }));
+  const saveDraft = useDraftSaver('/api/bills', bill && bill.id);
   const vendor = vendors.find((v) => v.id === fields.vendor_id) || null;
 
   useEffect(() => {
@@ -98,25 +102,19 @@ export function BillEditor({ bill, onSaved }) {
   }, []);
 
   function pickVendor(id, picked) {
-    setFields((f) => ({ ...f, vendor_id: id, terms: f.terms || (picked && picked.default_terms) || '' }));
+    update({ vendor_id: id, terms: fields.terms || (picked && picked.default_terms) || '' });
   }
 
   async function save() {
     const lineProblem = filledLines(fields.lines).map((l) => moneyError(l.amount)).find(Boolean);
     if (lineProblem) throw new Error(lineProblem);
-    const body = bodyOf(fields);
-    let id = (bill && bill.id) || savedId.current;
-    if (id) await api.put(`/api/bills/${id}`, body, { silent: true });
-    else id = savedId.current = (await api.post('/api/bills', body, { silent: true })).id;
     const approve = approving.current;
     approving.current = false;
-    if (approve) {
-      // saved as a draft first: a refused approval loses nothing typed
-      await api.post(`/api/bills/${id}/post`, {}, { silent: true });
-      notify('Bill approved and posted to the ledger.', 'info');
-    } else {
-      notify('Draft bill saved.', 'info');
-    }
+    const id = await saveDraft(bodyOf(fields), {
+      posting: approve, postVerb: 'post',
+      words: { saved: 'Draft bill saved.', posted: 'Bill approved and posted to the ledger.' },
+    });
+    saved();
     onSaved(id);
   }
 
@@ -130,8 +128,8 @@ export function BillEditor({ bill, onSaved }) {
         <${TextField} label="Vendor's bill number" value=${fields.bill_number} onChange=${set('bill_number')} autocomplete="off" />
         <${DateField} label="Bill date" value=${fields.bill_date} onChange=${set('bill_date')} required />
         <${TextField} label="Terms" value=${fields.terms} onChange=${set('terms')} placeholder="Net 30" autocomplete="off" />
-        <${DateField} label="Due date" value=${fields.due_date} onChange=${set('due_date')} hint="Left empty, the terms decide." />
-        <${SegmentField} value=${fields.property_tag} onChange=${set('property_tag')} />
+        <${DateField} label="Due date" value=${fields.due_date} onChange=${setDue} hint="Filled in from the terms." />
+        <${SegmentField} value=${fields.property_tag} onChange=${set('property_tag')} required=${segmentRequired} />
         <div class="span-2"><${TextField} label="Memo" value=${fields.memo} onChange=${set('memo')} /></div>
       </div>
       <${ExpenseLines} lines=${fields.lines} onChange=${setLines} accounts=${accounts} vendor=${vendor} />

@@ -9,24 +9,13 @@ import { api } from '../api.js';
 import { useAccounts } from '../accounts.js';
 import { todayIso } from '../dates.js';
 import { formatMoney, parseMoney } from '../money.js';
-import { notify } from '../notices.js';
 import { DateField } from '../components/date-input.js';
+import { termsDueDate, useDocumentFields, useDraftSaver } from '../components/document-editor.js';
 import { TextField } from '../components/field.js';
 import { Form } from '../components/form.js';
 import { InvoiceLines, blankLine, filledLines, lineCents } from '../components/invoice-lines.js';
 import { PartyField } from '../components/party-picker.js';
 import { SegmentField } from '../components/segments.js';
-
-// The due date that terms such as "Net 30" give: all their digits as days; any other terms, the invoice date.
-export function termsDueDate(date, terms) {
-  if (!/^\d{4}-\d{2}-\d{2}$/.test(String(date ?? ''))) return '';
-  const text = String(terms ?? '').trim().toLowerCase();
-  const digits = text.replace(/\D/g, '');
-  if (!text.startsWith('net') || !digits) return date;
-  const due = new Date(`${date}T00:00:00Z`);
-  due.setUTCDate(due.getUTCDate() + Number(digits));
-  return Number.isNaN(due.getTime()) ? '' : due.toISOString().slice(0, 10);
-}
 
 function fieldsOf(invoice, defaultAccount) {
   if (!invoice) {
@@ -56,17 +45,16 @@ export function InvoiceEditor({ invoice, onSaved }) {
   const income = accounts.filter((a) => a.type === 'income');
   const defaultAccount = income.length ? income[0].id : null;
   const [customers, setCustomers] = useState([]);
-  const [segmentRequired, setSegmentRequired] = useState(false);
   const [nextNumber, setNextNumber] = useState('');
-  const [fields, setFields] = useState(() => fieldsOf(invoice, defaultAccount));
   // The due date follows the terms until the user types one.
-  const [dueTyped, setDueTyped] = useState(() => !!invoice && invoice.due_date !== termsDueDate(invoice.invoice_date, invoice.terms));
+  const { fields, setFields, update, set, setDue, setLines, segmentRequired, saved } = useDocumentFields(
+    fieldsOf(invoice, defaultAccount),
+    { dateKey: 'invoice_date', dueTyped: !!invoice && invoice.due_date !== termsDueDate(invoice.invoice_date, invoice.terms) });
   const finalizing = useRef(false); // set by the Finalize button just before the form submits
-  const savedId = useRef(null); // a new invoice, once its first save created it
+  const saveDraft = useDraftSaver('/api/invoices', invoice && invoice.id);
 
   useEffect(() => {
     api.get('/api/customers', { silent: true }).then(setCustomers).catch(() => setCustomers([]));
-    api.get('/api/company/profile', { silent: true }).then((p) => setSegmentRequired(!!p.segment_required)).catch(() => {});
     if (!invoice) api.get('/api/invoices/next-number', { silent: true }).then((n) => setNextNumber(n.invoice_number)).catch(() => {});
   }, []);
 
@@ -76,12 +64,6 @@ export function InvoiceEditor({ invoice, onSaved }) {
     setFields((f) => ({ ...f, lines: f.lines.map((l) => (l.income_account_id ? l : { ...l, income_account_id: defaultAccount })) }));
   }, [defaultAccount]);
 
-  const update = (values) => setFields((f) => {
-    const next = { ...f, ...values };
-    return dueTyped ? next : { ...next, due_date: termsDueDate(next.invoice_date, next.terms) };
-  });
-  const set = (key) => (value) => update({ [key]: value });
-
   function pickCustomer(id, picked) {
     update({ customer_id: id, terms: fields.terms || (picked && picked.default_terms) || '' });
   }
@@ -89,19 +71,13 @@ export function InvoiceEditor({ invoice, onSaved }) {
   async function save() {
     const bad = filledLines(fields.lines).findIndex((l) => lineCents(l.qty, l.rate) === null);
     if (bad >= 0) throw new Error(`Line ${bad + 1} needs a quantity and a rate that are numbers.`);
-    const body = bodyOf(fields);
-    let id = (invoice && invoice.id) || savedId.current;
-    if (id) await api.put(`/api/invoices/${id}`, body, { silent: true });
-    else id = savedId.current = (await api.post('/api/invoices', body, { silent: true })).id;
     const finalize = finalizing.current;
     finalizing.current = false;
-    if (finalize) {
-      // saved as a draft first: a refused finalize loses nothing typed
-      await api.post(`/api/invoices/${id}/finalize`, {}, { silent: true });
-      notify('Invoice finalized and posted to the ledger.', 'info');
-    } else {
-      notify('Draft invoice saved.', 'info');
-    }
+    const id = await saveDraft(bodyOf(fields), {
+      posting: finalize, postVerb: 'finalize',
+      words: { saved: 'Draft invoice saved.', posted: 'Invoice finalized and posted to the ledger.' },
+    });
+    saved();
     onSaved(id);
   }
 
@@ -116,12 +92,12 @@ export function InvoiceEditor({ invoice, onSaved }) {
                       placeholder=${nextNumber} hint=${invoice ? '' : 'Left empty, the next number is given.'} />
         <${DateField} label="Invoice date" value=${fields.invoice_date} onChange=${set('invoice_date')} required />
         <${TextField} label="Terms" value=${fields.terms} onChange=${set('terms')} placeholder="Net 30" autocomplete="off" />
-        <${DateField} label="Due date" value=${fields.due_date} onChange=${(v) => { setDueTyped(true); setFields((f) => ({ ...f, due_date: v })); }}
+        <${DateField} label="Due date" value=${fields.due_date} onChange=${setDue}
                       hint="Filled in from the terms." />
         <${SegmentField} value=${fields.property_tag} onChange=${set('property_tag')} required=${segmentRequired} />
         <div class="span-2"><${TextField} label="Memo" value=${fields.memo} onChange=${set('memo')} /></div>
       </div>
-      <${InvoiceLines} lines=${fields.lines} onChange=${(lines) => setFields((f) => ({ ...f, lines }))}
+      <${InvoiceLines} lines=${fields.lines} onChange=${setLines}
                        accounts=${accounts} defaultAccount=${defaultAccount} />
     <//>`;
 }

@@ -159,8 +159,12 @@ TEST_F(CompanyApiTest, WrongPasswordsAreThrottledAndTheRightOneClearsTheCount) {
   EXPECT_TRUE(waits) << describe(throttled);
   EXPECT_FALSE(company_unlocked()) << "the password was not tried";
 
-  std::this_thread::sleep_for(std::chrono::seconds(throttle_check("guarded")));
+  // The lock-out's seconds pass on the throttle's clock, not the test's.
+  static std::atomic<int> waited{0};
+  waited = throttle_check("guarded");
+  set_throttle_clock([] { return ThrottleClock::now() + std::chrono::seconds(waited.load()); });
   const Reply opened = browser.post_form("/unlock/guarded", {{"password", PASSWORD}});
+  set_throttle_clock(nullptr);
   ASSERT_EQ(opened.status, 302) << describe(opened);
   EXPECT_EQ(throttle_check("guarded"), 0);
 }

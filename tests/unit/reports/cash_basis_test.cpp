@@ -145,5 +145,31 @@ TEST_F(CashBasisRows, PaidLinesOnBalanceSheetAccountsAreNoIncomeOrExpense) {
   EXPECT_EQ(rows("2025-03-01", "2025-03-31", CASH), (Rows{{"6900", "Oak", 6000, 0}}));
 }
 
+// A bill of 500.00 on repairs, 300.00 paid from the bank and 200.00 settled
+// by a vendor credit posted on its own date: the cash basis shows what left
+// the bank, not the bill less the credit twice.
+TEST_F(CashBasisRows, ABillSettledPartlyByCreditShowsTheCashThatLeft) {
+  using Rows = std::set<std::tuple<std::string, std::string, Cents, Cents>>;
+  db.exec("INSERT INTO transactions (id, date, description) VALUES (10, '2025-03-01', 'Bill'), "
+          "(11, '2025-03-05', 'Credit'), (12, '2025-03-10', 'Payment')");
+  db.exec("INSERT INTO transaction_lines (transaction_id, account_id, debit, credit) VALUES "
+          "(10, " + id("6900") + ", 50000, 0), (10, " + id("2000") + ", 0, 50000), "
+          "(11, " + id("2000") + ", 20000, 0), (11, " + id("6900") + ", 0, 20000), "
+          "(12, " + id("2000") + ", 30000, 0), (12, " + id("1000") + ", 0, 30000)");
+  db.exec("INSERT INTO bills (id, bill_date, due_date, status, txn_id) VALUES (1, '2025-03-01', '2025-03-31', 'paid', 10)");
+  db.exec("INSERT INTO bill_lines (bill_id, amount_cents, expense_account_id) VALUES (1, 50000, " + id("6900") + ")");
+  db.exec("INSERT INTO bill_payments (bill_id, txn_id, amount_cents, paid_date) VALUES (1, 12, 30000, '2025-03-10')");
+  db.exec("INSERT INTO vendor_credits (id, credit_date, status, total_cents, applied_cents, txn_id) VALUES "
+          "(1, '2025-03-05', 'open', 20000, 20000, 11)");
+  db.exec("INSERT INTO vendor_credit_applications (credit_id, bill_id, amount_cents, applied_date) VALUES "
+          "(1, 1, 20000, '2025-03-06')");
+  Cents net = 0;
+  for (const auto& [code, tag, dr, cr] : rows("2025-03-01", "2025-03-31", CASH)) {
+    if (code == "6900") net += dr - cr;
+  }
+  EXPECT_EQ(net, 30000);
+  EXPECT_EQ(rows("2025-03-01", "2025-03-31", ACCRUAL), (Rows{{"6900", "", 50000, 20000}}));
+}
+
 }  // namespace
 }  // namespace quilby

@@ -1,4 +1,4 @@
-#include "reports/schedule_e_lines.h"
+#include "ledger/schedule_e_lines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "base/text.h"
-#include "reports/schedule_e_lines.h"
-
+#include "ledger/schedule_e_lines.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string>
+
+#include "base/text.h"
 
 namespace quilby {
 

@@ -1,0 +1,51 @@
+#pragma once
+// Recording a payment against a posted document, written once for every kind
+// that is paid: the state refusals, the date, amount, balance and account
+// checks in the order the user reads their sentences, the entry between the
+// paying or receiving account and the control account, the payment row, the
+// recalculated balance and the audit row. Call inside the caller's
+// transaction, which a refusal or a closed period rolls back whole.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <SQLiteCpp/Database.h>
+
+#include "base/json.h"
+#include "books/money.h"
+#include "documents/document_kinds.h"
+
+namespace quilby {
+
+// What a kind says and does around its payments.
+struct PaymentFlow {
+  const DocumentKind& kind;
+  const ControlAccountRule& control;
+  bool money_in;                  // the account is debited (a customer pays), else credited
+  const char* noun;               // "Invoice": "Payment — Invoice 1001 — Ann Lee"
+  const char* draft_refusal;      // 409 for a draft
+  const char* void_refusal;       // 409 for a void document
+  const char* over_balance;       // "still outstanding on this invoice."
+  PaymentAccountWords account;
+  const char* control_refusal;    // 400 when the account is the control account; nullptr to allow it
+  const char* audit_entity;       // "invoice_payment"
+};
+
+// The document as the payment sees it.
+struct PaidDocument {
+  std::int64_t id = 0;
+  std::string status{};
+  Cents balance = 0;
+  std::string reference{};             // in the entry's description and reference and the audit summary
+  std::optional<std::string> party{};  // appended to the description when known
+  std::string property_tag{};
+};
+
+// `body` as received (paid_date or date, amount, bank_account_id, memo);
+// `snapshot` reads the document for the audit row. Answers the entry's id.
+std::int64_t record_document_payment(SQLite::Database& db, const PaymentFlow& flow, const PaidDocument& document,
+                                     const Json& body, const std::function<Json()>& snapshot);
+
+}  // namespace quilby
