@@ -5,6 +5,7 @@
 #include "ledger/json_body.h"
 #include "payables/bill_list.h"
 #include "payables/bills.h"
+#include "payables/payables_report_routes.h"
 #include "payables/payments.h"
 #include "payables/remittance.h"
 #include "payables/vendor_credit_routes.h"

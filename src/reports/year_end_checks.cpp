@@ -9,7 +9,7 @@
 #include "base/json_fields.h"
 #include "base/text.h"
 #include "reports/review_text.h"
-#include "reports/schedule_e_lines.h"
+#include "ledger/schedule_e_lines.h"
 
 namespace quilby {
 

@@ -8,7 +8,7 @@
 #include "ledger/properties.h"
 #include "reports/cash_basis.h"
 #include "reports/review_text.h"
-#include "reports/schedule_e_lines.h"
+#include "ledger/schedule_e_lines.h"
 #include "reports/tax_columns.h"
 
 namespace quilby {
