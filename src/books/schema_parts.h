@@ -46,6 +46,9 @@ void run_schema_steps(SQLite::Database& db, const SchemaSetup& setup);
 // Step 4: the invoice status 'sent' becomes 'open' (rebuilds invoices).
 void invoice_sent_to_open(SQLite::Database& db, const SchemaSetup& setup);
 
+// Creates the running totals when missing and rebuilds them when out of step.
+void keep_account_month_totals(SQLite::Database& db);
+
 void seed_properties(SQLite::Database& db, const std::vector<std::string>& names);
 void seed_accounts(SQLite::Database& db);
 

@@ -7,6 +7,7 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "ledger/month_totals.h"
 #include "ledger/value_text.h"
 #include "shell/json.h"
 
@@ -59,10 +60,7 @@ std::optional<Cents> search_amount(std::string_view typed) {
 // Whether an account's entries are fewer than a walk down the date index
 // would visit to fill the page: then they are better fetched by account.
 bool few_entries(SQLite::Database& db, std::int64_t account_id, int limit) {
-  SQLite::Statement lines(db, "SELECT COUNT(*) FROM transaction_lines WHERE account_id = ?");
-  lines.bind(1, account_id);
-  lines.executeStep();
-  const double on_account = static_cast<double>(lines.getColumn(0).getInt64());
+  const double on_account = static_cast<double>(account_lines(db, account_id));
   const double entries = static_cast<double>(db.execAndGet("SELECT COALESCE(MAX(id), 0) FROM transactions").getInt64());
   return on_account * on_account < static_cast<double>(limit) * entries;
 }
