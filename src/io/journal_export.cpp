@@ -9,12 +9,15 @@ namespace quilby {
 
 std::string journal_csv(SQLite::Database& db, const std::optional<std::string>& start,
                         const std::optional<std::string>& end) {
+  // Only the bounds given are written into the query, so that SQLite walks the
+  // date index; CROSS JOIN keeps the entries as the outer loop, in date order.
   SQLite::Statement query(db,
-                          "SELECT t.date, t.description, t.reference, t.property_tag, a.code, a.name, a.type, "
-                          "l.debit, l.credit, l.memo FROM transaction_lines l "
-                          "JOIN transactions t ON t.id = l.transaction_id JOIN accounts a ON a.id = l.account_id "
-                          "WHERE (?1 IS NULL OR t.date >= ?1) AND (?2 IS NULL OR t.date <= ?2) "
-                          "ORDER BY t.date, t.id, l.id");
+                          std::string("SELECT t.date, t.description, t.reference, t.property_tag, a.code, a.name, "
+                                      "a.type, l.debit, l.credit, l.memo FROM transactions t "
+                                      "CROSS JOIN transaction_lines l ON l.transaction_id = t.id "
+                                      "JOIN accounts a ON a.id = l.account_id WHERE 1") +
+                              (start ? " AND t.date >= ?1" : "") + (end ? " AND t.date <= ?2" : "") +
+                              " ORDER BY t.date, t.id, l.id");
   if (start) query.bind(1, *start);
   if (end) query.bind(2, *end);
   std::string out;
