@@ -38,6 +38,12 @@
 #include "shell/session_cookie.h"
 #include "statements/account_detail.h"
 #include "statements/account_detail_page.h"
+#include "statements/balance_sheet.h"
+#include "statements/dashboard.h"
+#include "statements/profit_loss.h"
+#include "io/journal_export.h"
+#include "ledger/month_totals.h"
+#include "ledger/transaction_list.h"
 #include "vault/active_company.h"
 #include "vault/background_check.h"
 #include "vault/container.h"
@@ -332,13 +338,82 @@ void bench_account_detail(const Books& books) {
   require(lock_all(), "lock failed");
 }
 
+// The median of a few runs of one screen's domain call, beside the 100 ms target.
+struct ScreenFigures {
+  std::vector<std::string> missed;
+  void time(const std::string& what, const std::function<void()>& step) {
+    std::vector<double> runs;
+    for (int i = 0; i < 3; ++i) runs.push_back(ms_of(step));
+    const double ms = median(runs);
+    std::printf("  %-52s %9.1f ms   target < 100 ms  %s\n", what.c_str(), ms, verdict(ms, 100));
+    if (ms > 100) missed.push_back(what);
+  }
+};
+
+// The screens that once grew with the books, read in process under the database lock.
+std::vector<std::string> bench_screens(const Books& books) {
+  const OpenOutcome outcome = unlock_company(books.company, PASSWORD, "");
+  require(outcome.ok(), "unlock failed: " + outcome.error);
+  const std::string today = today_iso();
+  ScreenFigures figures;
+  get_db([&](SQLite::Database& db) {
+    const std::string first = db.execAndGet("SELECT MIN(date) FROM transactions").getString();
+    const std::string middle =
+        db.execAndGet("SELECT date FROM transactions ORDER BY date LIMIT 1 OFFSET (SELECT COUNT(*) / 2 FROM "
+                      "transactions)")
+            .getString();
+    const std::string property =
+        db.execAndGet("SELECT property_tag FROM transactions WHERE property_tag <> '' LIMIT 1").getString();
+    figures.time("balance sheet today", [&] { balance_sheet_json(balance_sheet(db, today)); });
+    figures.time("balance sheet mid-history (" + middle + ")", [&] { balance_sheet_json(balance_sheet(db, middle)); });
+    figures.time("profit and loss, whole history", [&] { profit_loss_json(profit_loss(db, {first, today, ""})); });
+    figures.time("dashboard and its six month-end balance sheets", [&] {
+      dashboard_json(dashboard(db, std::nullopt, today));
+      const std::chrono::year_month current{std::chrono::year{std::stoi(today.substr(0, 4))},
+                                            std::chrono::month{static_cast<unsigned>(std::stoi(today.substr(5, 2)))}};
+      for (int back = 0; back < 6; ++back) {
+        const std::chrono::year_month_day end{(current - std::chrono::months{back}) / std::chrono::last};
+        char date[40];
+        std::snprintf(date, sizeof date, "%04d-%02u-%02u", static_cast<int>(end.year()),
+                      static_cast<unsigned>(end.month()), static_cast<unsigned>(end.day()));
+        balance_sheet_json(balance_sheet(db, date));
+      }
+    });
+    figures.time("register of checking: line count + newest window", [&] {
+      TransactionFilter filter;
+      filter.account_id = books.checking_id;
+      account_lines(db, books.checking_id);
+      list_transactions(db, filter);
+    });
+    figures.time("journal of one property", [&] {
+      TransactionFilter filter;
+      filter.property = property;
+      list_transactions(db, filter);
+    });
+    figures.time("journal search with no hit", [&] {
+      TransactionFilter filter;
+      filter.search = "qqzx-nothing";
+      list_transactions(db, filter);
+    });
+    figures.time("export of the whole journal (built whole)", [&] { journal_csv(db, std::nullopt, std::nullopt); });
+  });
+  require(lock_all(), "lock failed");
+  return figures.missed;
+}
+
 void bench_books(const fs::path& dir, std::int64_t entries, double unlock_target, int port) {
   const Books books = make_books(dir, entries);
   bench_unlock_and_lock(books, unlock_target);
   bench_writes(books, port);
   if (entries <= 100000) bench_account_detail(books);
+  const std::vector<std::string> missed = bench_screens(books);
   fs::remove_all(books.db_path.string() + ".enc.backups");
   fs::remove(enc_path(books.db_path));
+  if (entries >= 1000000 && !missed.empty()) {
+    std::string list;
+    for (const std::string& what : missed) list += (list.empty() ? "" : ", ") + what;
+    throw std::runtime_error("over 100 ms at 1M entries: " + list);
+  }
 }
 
 }  // namespace
