@@ -395,7 +395,23 @@ std::vector<std::string> bench_screens(const Books& books) {
       filter.search = "qqzx-nothing";
       list_transactions(db, filter);
     });
-    figures.time("export of the whole journal (built whole)", [&] { journal_csv(db, std::nullopt, std::nullopt); });
+    figures.time("export of the whole journal: its first part", [&] {
+      std::string part;
+      JournalParts(std::nullopt, std::nullopt).next(db, part);
+    });
+    std::size_t bytes = 0;
+    std::size_t largest = 0;
+    const double whole = ms_of([&] {
+      JournalParts parts(std::nullopt, std::nullopt);
+      for (bool more = true; more;) {
+        std::string part;
+        more = parts.next(db, part);
+        bytes += part.size();
+        largest = std::max(largest, part.size());
+      }
+    });
+    std::printf("  %-52s %9.0f ms   %.0f MB in parts of at most %.2f MB\n", "export of the whole journal, to the end",
+                whole, bytes / 1e6, largest / 1e6);
   });
   require(lock_all(), "lock failed");
   return figures.missed;

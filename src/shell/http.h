@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -51,6 +52,10 @@ struct Answer {
   std::string body;
   std::string content_type = "application/json";
   std::vector<std::pair<std::string, std::string>> headers;
+  // When set, the body goes out chunked: `body` first, then what each call
+  // appends, until a call returns false. It runs after the pipeline, so it
+  // takes the database lock itself; a throw cuts the answer short.
+  std::function<bool(std::string& out)> more_body;
 
   static Answer json(const Json& value, int status = 200);
   static Answer text(std::string body, int status = 200);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
+#include "shell/log.h"
 #include "shell/pipeline.h"
 #include "shell/text.h"
 
@@ -61,7 +63,29 @@ std::string error_text(int status) {
 void write_answer(const Answer& answer, httplib::Response& res) {
   res.status = answer.status;
   for (const auto& [name, value] : answer.headers) res.set_header(name, value);
-  res.set_content(answer.body, answer.content_type);
+  if (!answer.more_body) {
+    res.set_content(answer.body, answer.content_type);
+    return;
+  }
+  auto first = std::make_shared<std::string>(answer.body);
+  res.set_chunked_content_provider(
+      answer.content_type, [first, more = answer.more_body](std::size_t, httplib::DataSink& sink) {
+        std::string part;
+        part.swap(*first);
+        bool again = false;
+        try {
+          again = more(part);
+        } catch (const std::exception& error) {
+          log()->warn("A streamed answer was cut short: {}", error.what());
+          return false;
+        } catch (...) {
+          log()->warn("A streamed answer was cut short");
+          return false;
+        }
+        if (!part.empty() && !sink.write(part.data(), part.size())) return false;
+        if (!again) sink.done();
+        return true;
+      });
 }
 
 void write_error(const httplib::Request& req, httplib::Response& res, int status) {
