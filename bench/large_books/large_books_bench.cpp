@@ -385,6 +385,11 @@ std::vector<std::string> bench_screens(const Books& books) {
       account_lines(db, books.checking_id);
       list_transactions(db, filter);
     });
+    const std::int64_t checking_lines = account_lines(db, books.checking_id);
+    figures.time("account detail, checking, last 1000-line window", [&] {
+      account_detail_page_json(db, books.checking_id, {"", today, ""},
+                               DetailWindow{1000, std::max<std::int64_t>(checking_lines - 1000, 0)});
+    });
     figures.time("journal of one property", [&] {
       TransactionFilter filter;
       filter.property = property;

@@ -1,6 +1,7 @@
 #include "ledger/month_totals.h"
 
 #include <algorithm>
+#include <optional>
 
 #include <SQLiteCpp/Statement.h>
 
@@ -13,20 +14,25 @@ namespace {
 constexpr char WHOLE_MONTH[] = "(month || '-01' >= ?1 AND month || '-31' <= ?2)";
 
 // The entries of a run of dates, bounded as ?3 and ?4 so that the date index
-// finds them, that belong to months the range ?1..?2 covers only in part.
-std::string part_months_sql(const char* lower) {
+// finds them, that belong to months the range ?1..?2 covers only in part;
+// `account` adds ?5, one account's lines.
+std::string part_months_sql(const char* lower, bool account) {
   return std::string(
-             "SELECT l.account_id, SUM(COALESCE(l.debit, 0)) - SUM(COALESCE(l.credit, 0)) "
+             "SELECT l.account_id, SUM(COALESCE(l.debit, 0)) - SUM(COALESCE(l.credit, 0)), COUNT(*) "
              "FROM transactions t CROSS JOIN transaction_lines l ON l.transaction_id = t.id WHERE t.date ") +
-         lower + " ?3 AND t.date <= ?4 AND t.date >= ?1 AND t.date <= ?2 "
-                 "AND NOT (substr(t.date, 1, 7) || '-01' >= ?1 AND substr(t.date, 1, 7) || '-31' <= ?2) "
-                 "GROUP BY l.account_id";
+         lower + " ?3 AND t.date <= ?4 AND t.date >= ?1 AND t.date <= ?2 " +
+         (account ? "AND +l.account_id = ?5 " : "") +
+         "AND NOT (substr(t.date, 1, 7) || '-01' >= ?1 AND substr(t.date, 1, 7) || '-31' <= ?2) "
+         "GROUP BY l.account_id";
 }
 
-void add_rows(SQLite::Statement& query, std::unordered_map<std::int64_t, Cents>& sums) {
+using SumsByAccount = std::unordered_map<std::int64_t, LineSums>;
+
+void add_rows(SQLite::Statement& query, SumsByAccount& sums) {
   while (query.executeStep()) {
-    Cents& sum = sums[query.getColumn(0).getInt64()];
-    sum = add_cents(sum, query.getColumn(1).getInt64());
+    LineSums& sum = sums[query.getColumn(0).getInt64()];
+    sum.debits_less_credits = add_cents(sum.debits_less_credits, query.getColumn(1).getInt64());
+    sum.count += query.getColumn(2).getInt64();
   }
 }
 
@@ -35,15 +41,15 @@ Cents single_sum(SQLite::Statement& query) {
   return query.getColumn(0).getInt64();
 }
 
-}  // namespace
-
-std::unordered_map<std::int64_t, Cents> debits_less_credits_between(SQLite::Database& db, const std::string& start,
-                                                                    const std::string& end) {
-  std::unordered_map<std::int64_t, Cents> sums;
-  SQLite::Statement whole(db, std::string("SELECT account_id, SUM(debits) - SUM(credits) FROM account_month_totals "
-                                          "WHERE ") + WHOLE_MONTH + " GROUP BY account_id");
+SumsByAccount sums_between(SQLite::Database& db, const std::string& start, const std::string& end,
+                           std::optional<std::int64_t> account) {
+  SumsByAccount sums;
+  SQLite::Statement whole(db, std::string("SELECT account_id, SUM(debits) - SUM(credits), SUM(line_count) "
+                                          "FROM account_month_totals WHERE ") +
+                                  (account ? "account_id = ?5 AND " : "") + WHOLE_MONTH + " GROUP BY account_id");
   whole.bind(1, start);
   whole.bind(2, end);
+  if (account) whole.bind(5, *account);
   add_rows(whole, sums);
   // A month covered in part holds the start or the end: its entries lie from
   // the start to the last day of the start's month, or from the first of the
@@ -52,11 +58,12 @@ std::unordered_map<std::int64_t, Cents> debits_less_credits_between(SQLite::Data
   const std::string last_month_start = end.substr(0, 7) + "-01";
   const auto add_run = [&](const char* lower, const std::string& from, const std::string& to) {
     if (to < from) return;
-    SQLite::Statement part(db, part_months_sql(lower));
+    SQLite::Statement part(db, part_months_sql(lower, account.has_value()));
     part.bind(1, start);
     part.bind(2, end);
     part.bind(3, from);
     part.bind(4, to);
+    if (account) part.bind(5, *account);
     add_rows(part, sums);
   };
   add_run(">=", start, std::min(end, first_month_end));
@@ -67,6 +74,23 @@ std::unordered_map<std::int64_t, Cents> debits_less_credits_between(SQLite::Data
     add_run(">=", from, end);
   }
   return sums;
+}
+
+}  // namespace
+
+std::unordered_map<std::int64_t, Cents> debits_less_credits_between(SQLite::Database& db, const std::string& start,
+                                                                    const std::string& end) {
+  std::unordered_map<std::int64_t, Cents> result;
+  for (const auto& [account, sums] : sums_between(db, start, end, std::nullopt))
+    result[account] = sums.debits_less_credits;
+  return result;
+}
+
+LineSums account_sums_between(SQLite::Database& db, std::int64_t account_id, const std::string& start,
+                              const std::string& end) {
+  const SumsByAccount sums = sums_between(db, start, end, account_id);
+  const auto found = sums.find(account_id);
+  return found == sums.end() ? LineSums{} : found->second;
 }
 
 Cents account_debits_less_credits(SQLite::Database& db, std::int64_t account_id) {

@@ -19,6 +19,14 @@ namespace quilby {
 std::unordered_map<std::int64_t, Cents> debits_less_credits_between(SQLite::Database& db, const std::string& start,
                                                                     const std::string& end);
 
+// One account's lines over the same range: how many, and their debits less credits.
+struct LineSums {
+  std::int64_t count = 0;
+  Cents debits_less_credits = 0;
+};
+LineSums account_sums_between(SQLite::Database& db, std::int64_t account_id, const std::string& start,
+                              const std::string& end);
+
 // Debits less credits of one account over every entry, or over the entries dated before `date`.
 Cents account_debits_less_credits(SQLite::Database& db, std::int64_t account_id);
 Cents account_debits_less_credits_before(SQLite::Database& db, std::int64_t account_id, const std::string& date);

@@ -19,6 +19,7 @@
 #include "books/schema.h"
 #include "ledger/month_totals.h"
 #include "ledger/running_balance.h"
+#include "statements/account_detail_page.h"
 #include "statements/account_totals.h"
 
 namespace quilby {
@@ -193,6 +194,28 @@ TEST_F(RunningTotals, RegisterWindowsShowTheBalancesOfTheWholeHistory) {
     for (std::int64_t id : window) {
       EXPECT_EQ(page.at(id).balance, all.at(id).balance) << "entry " << id << " in the window from " << first;
       EXPECT_EQ(page.at(id).delta, all.at(id).delta) << "entry " << id;
+    }
+  }
+}
+
+TEST_F(RunningTotals, DetailWindowsAreSlicesOfTheWholePeriod) {
+  const std::int64_t bank = account(0);
+  for (const EntryFilter& period : {EntryFilter{"", "2099-12-31", ""}, EntryFilter{"2024-02-10", "2025-07-20", ""}}) {
+    const Json whole = account_detail_page_json(db, bank, period, DetailWindow{DETAIL_PAGE_MAX, 0});
+    const Json& all = whole["lines"];
+    const std::int64_t count = whole["line_count"].get<std::int64_t>();
+    ASSERT_EQ(static_cast<std::int64_t>(all.size()), count);
+    ASSERT_GT(count, 50);
+    for (std::int64_t offset = 0; offset <= count + 5; offset += 7) {
+      const Json page = account_detail_page_json(db, bank, period, DetailWindow{15, offset});
+      const std::string where = "window at " + std::to_string(offset) + " from '" + period.start + "'";
+      EXPECT_EQ(page["line_count"], count) << where;
+      EXPECT_EQ(page["total"], whole["total"]) << where;
+      Json expected = Json::array();
+      for (std::int64_t i = offset; i < std::min(count, offset + 15); ++i) expected.push_back(all[i]);
+      EXPECT_EQ(page["lines"], expected) << where;
+      const Json opening = offset == 0 ? Json(0) : offset <= count ? all[offset - 1]["balance"] : whole["total"];
+      EXPECT_EQ(page["opening"], opening) << where;
     }
   }
 }
