@@ -146,6 +146,13 @@ constexpr const char* kIndexes[] = {
     "WHERE import_fp IS NOT NULL",
 };
 
+// Indexes over columns that only the schema steps guarantee in older books.
+constexpr const char* kIndexesAfterSteps[] = {
+    // Check numbers from the highest down, for the next check's number.
+    "CREATE INDEX IF NOT EXISTS idx_t_check_number ON transactions(length(ltrim(reference, '0')), "
+    "ltrim(reference, '0')) WHERE length(reference) BETWEEN 1 AND 9 AND reference NOT GLOB '*[^0-9]*'",
+};
+
 // The closing date lives in the database so that every writer of entries obeys
 // it. Only the columns that change what an entry says are guarded: batch_id,
 // import_fp, cleared and reconciliation_id stay writable in a closed period.
@@ -173,6 +180,8 @@ constexpr ClosingTrigger kClosingTriggers[] = {
 }  // namespace
 
 SchemaGroup ledger_schema() { return {kTables, kIndexes}; }
+
+std::span<const char* const> indexes_after_steps() { return kIndexesAfterSteps; }
 
 std::vector<TriggerStatement> closing_triggers() {
   // The closing date of row 1; '' (books open) when the row is missing.

@@ -23,6 +23,8 @@ SchemaGroup ledger_schema();     // the ledger, settings and log tables
 SchemaGroup document_schema();   // receivables and payables documents
 SchemaGroup record_schema();     // rental records
 
+std::span<const char* const> indexes_after_steps();
+
 // The CREATE statement of one table of any group, for rebuilding it.
 std::string create_table_sql(const std::string& table);
 

@@ -132,7 +132,7 @@ TEST(NewDatabase, HasEveryIndexAndTrigger) {
       "idx_inv_customer", "idx_inv_due",   "idx_inv_status",   "idx_invl_invoice",
       "idx_invpay_inv", "idx_loanpay_loan", "idx_mileage_date", "idx_po_status",
       "idx_po_vendor",  "idx_pol_po",      "idx_recur_active", "idx_recurl_rec",
-      "idx_t_batch",    "idx_t_date",      "idx_t_import_fp",  "idx_t_prop",       "idx_t_prop_date",
+      "idx_t_batch",    "idx_t_check_number", "idx_t_date",      "idx_t_import_fp",  "idx_t_prop",       "idx_t_prop_date",
       "idx_tl_acct",    "idx_tl_acct_recon", "idx_tl_acct_txn_amounts", "idx_tl_recon",    "idx_tl_txn",       "idx_vc_status",
       "idx_vc_vendor",  "idx_vcl_credit",
   };
