@@ -42,6 +42,7 @@
 #include "statements/dashboard.h"
 #include "statements/profit_loss.h"
 #include "io/journal_export.h"
+#include "ledger/accounts.h"
 #include "ledger/month_totals.h"
 #include "ledger/transaction_list.h"
 #include "vault/active_company.h"
@@ -390,6 +391,7 @@ std::vector<std::string> bench_screens(const Books& books) {
       account_detail_page_json(db, books.checking_id, {"", today, ""},
                                DetailWindow{1000, std::max<std::int64_t>(checking_lines - 1000, 0)});
     });
+    figures.time("check-info of checking", [&] { account_check_info(db, books.checking_id); });
     figures.time("journal of one property", [&] {
       TransactionFilter filter;
       filter.property = property;
