@@ -50,6 +50,8 @@ void invoice_sent_to_open(SQLite::Database& db, const SchemaSetup& setup);
 
 // Creates the running totals when missing and rebuilds them when out of step.
 void keep_account_month_totals(SQLite::Database& db);
+// Creates the texts a journal search looks in when they are missing.
+void keep_search_texts(SQLite::Database& db);
 
 void seed_properties(SQLite::Database& db, const std::vector<std::string>& names);
 void seed_accounts(SQLite::Database& db);

@@ -187,9 +187,22 @@ void attach_balances(SQLite::Database& db, std::int64_t account_id, std::vector<
   }
 }
 
+// Whether any description, reference or memo holds the searched text; when
+// none does, only an amount can match.
+bool some_text_holds(SQLite::Database& db, const std::string& search) {
+  SQLite::Statement query(db, "SELECT EXISTS (SELECT 1 FROM search_texts WHERE instr(text, lower(?)) > 0)");
+  query.bind(1, search);
+  query.executeStep();
+  return query.getColumn(0).getInt() != 0;
+}
+
 }  // namespace
 
 std::vector<ListedTransaction> list_transactions(SQLite::Database& db, const TransactionFilter& filter) {
+  if (filter.search && !filter.search->empty() && !search_amount(*filter.search) &&
+      !some_text_holds(db, *filter.search)) {
+    return {};
+  }
   const Condition where = filter_condition(db, filter);
   SQLite::Statement query(db, std::string(ENTRY_COLUMNS) + where.sql + " ORDER BY t.date DESC, t.id DESC LIMIT ?");
   query.bind(where.bind_all(query), filter.limit);

@@ -17,6 +17,7 @@ using Names = std::vector<std::string>;
 const std::map<std::string, Names>& expected_tables() {
   static const std::map<std::string, Names> tables = {
       {"account_month_totals", {"account_id", "month", "debits", "credits", "line_count"}},
+      {"search_texts", {"text"}},
       {"accounts", {"id", "code", "name", "type", "description", "is_active", "created_at",
                     "parent_id", "schedule_e_line", "is_bank"}},
       {"transactions", {"id", "date", "description", "reference", "notes", "property_tag",
@@ -143,7 +144,9 @@ TEST(NewDatabase, HasEveryIndexAndTrigger) {
                           "trg_amt_line_update",   "trg_amt_txn_date",
                           "trg_amt_txn_delete",    "trg_close_line_delete", "trg_close_line_insert",
                           "trg_close_line_update", "trg_close_txn_delete",
-                          "trg_close_txn_insert",  "trg_close_txn_update"};
+                          "trg_close_txn_insert",  "trg_close_txn_update",
+                          "trg_search_line_insert", "trg_search_line_update",
+                          "trg_search_txn_insert", "trg_search_txn_update"};
   EXPECT_EQ(joined(query_names(db, "SELECT name FROM sqlite_master WHERE type = 'trigger' "
                                    "ORDER BY name")),
             joined(triggers));
