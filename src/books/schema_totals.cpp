@@ -87,14 +87,12 @@ bool complete(SQLite::Database& db) {
 // Per account only: one pass over the covering index of the lines, cheap
 // enough for every unlock. The months are compared by the full check.
 bool accounts_in_step(SQLite::Database& db) {
-  const std::string live = kLive;
   const std::string sql =
-      "SELECT NOT EXISTS (SELECT account_id, SUM(COALESCE(debit, 0)), SUM(COALESCE(credit, 0)), COUNT(*) "
-      "FROM transaction_lines GROUP BY account_id "
-      "EXCEPT SELECT account_id, SUM(debits), SUM(credits), SUM(line_count) FROM account_month_totals "
-      "WHERE " + live + " GROUP BY account_id) "
-      "AND NOT EXISTS (SELECT account_id FROM account_month_totals WHERE " + live +
-      " EXCEPT SELECT account_id FROM transaction_lines)";
+      "WITH l AS MATERIALIZED (SELECT account_id, SUM(COALESCE(debit, 0)) AS d, SUM(COALESCE(credit, 0)) AS c, "
+      "COUNT(*) AS n FROM transaction_lines GROUP BY account_id), "
+      "m AS MATERIALIZED (SELECT account_id, SUM(debits) AS d, SUM(credits) AS c, SUM(line_count) AS n "
+      "FROM account_month_totals WHERE " + std::string(kLive) + " GROUP BY account_id) "
+      "SELECT NOT EXISTS (SELECT * FROM l EXCEPT SELECT * FROM m) AND NOT EXISTS (SELECT * FROM m EXCEPT SELECT * FROM l)";
   return db.execAndGet(sql).getInt() != 0;
 }
 
