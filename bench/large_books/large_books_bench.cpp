@@ -45,6 +45,7 @@
 #include "ledger/accounts.h"
 #include "ledger/month_totals.h"
 #include "ledger/transaction_list.h"
+#include "reconcile/reconcile_views.h"
 #include "vault/active_company.h"
 #include "vault/background_check.h"
 #include "vault/container.h"
@@ -109,6 +110,46 @@ struct Books {
   std::int64_t checking_id = 0;
 };
 
+// Checking reconciled month by month over the three years before the last
+// two months, the first reconciliation catching up on all the years before
+// it, and the books closed through the end of the year before last.
+void add_reconciliations_and_close(SQLite::Database& db, std::int64_t checking) {
+  SQLite::Transaction transaction(db);
+  const std::string today = today_iso();
+  const int year = std::stoi(today.substr(0, 4));
+  const int month = std::stoi(today.substr(5, 2));
+  Cents previous = 0;
+  for (int back = 38; back >= 3; --back) {
+    const int index = year * 12 + (month - 1) - back;
+    char end[40];
+    std::snprintf(end, sizeof end, "%04d-%02d-31", index / 12, index % 12 + 1);
+    SQLite::Statement sum(db, "SELECT COALESCE(SUM(l.debit - l.credit), 0) FROM transaction_lines l "
+                              "JOIN transactions t ON t.id = l.transaction_id WHERE l.account_id = ? AND t.date <= ?");
+    sum.bind(1, checking);
+    sum.bind(2, end);
+    sum.executeStep();
+    const Cents balance = sum.getColumn(0).getInt64();
+    SQLite::Statement add(db, "INSERT INTO reconciliations (account_id, statement_date, statement_balance_cents, "
+                              "beginning_balance_cents, cleared_balance_cents) VALUES (?, ?, ?, ?, ?)");
+    add.bind(1, checking);
+    add.bind(2, end);
+    add.bind(3, balance);
+    add.bind(4, previous);
+    add.bind(5, balance);
+    add.exec();
+    SQLite::Statement mark(db, "UPDATE transaction_lines SET cleared = 1, reconciliation_id = ? WHERE account_id = ? "
+                               "AND reconciliation_id IS NULL AND transaction_id IN "
+                               "(SELECT id FROM transactions WHERE date <= ?)");
+    mark.bind(1, db.getLastInsertRowid());
+    mark.bind(2, checking);
+    mark.bind(3, end);
+    mark.exec();
+    previous = balance;
+  }
+  db.exec("UPDATE book_close SET closed_through = '" + std::to_string(year - 2) + "-12-31' WHERE id = 1");
+  transaction.commit();
+}
+
 Books make_books(const fs::path& dir, std::int64_t entries) {
   const std::string id = "books" + std::to_string(entries);
   const Json company = {{"id", id}, {"name", "Books " + std::to_string(entries)}, {"db", id + ".db"},
@@ -121,6 +162,7 @@ Books make_books(const fs::path& dir, std::int64_t entries) {
     SQLite::Database db(plain.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     init_db(db);
     generated = generate_company(db, entries, today_iso(), 10);
+    add_reconciliations_and_close(db, generated.checking_id);
   });
   const Bytes image = read_file_bytes(plain);
   fs::remove(plain);
@@ -392,6 +434,16 @@ std::vector<std::string> bench_screens(const Books& books) {
                                DetailWindow{1000, std::max<std::int64_t>(checking_lines - 1000, 0)});
     });
     figures.time("check-info of checking", [&] { account_check_info(db, books.checking_id); });
+    const std::int64_t catch_up = db.execAndGet("SELECT MIN(id) FROM reconciliations").getInt64();
+    std::size_t report_bytes = 0;
+    figures.time("reconciliation report of the catch-up", [&] {
+      report_bytes = Answer::json(reconciliation_report(db, catch_up)).body.size();
+    });
+    std::printf("  %-52s %9.1f MB\n", "  its answer", report_bytes / 1e6);
+    figures.time("reconcile prepare of checking, this month", [&] {
+      report_bytes = Answer::json(prepare_statement(db, books.checking_id, today)).body.size();
+    });
+    std::printf("  %-52s %9.1f MB\n", "  its answer", report_bytes / 1e6);
     figures.time("journal of one property", [&] {
       TransactionFilter filter;
       filter.property = property;

@@ -139,8 +139,10 @@ constexpr const char* kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_t_batch ON transactions(batch_id)",
     // A property's journal, newest first, and its period sums, without a scan.
     "CREATE INDEX IF NOT EXISTS idx_t_prop_date ON transactions(property_tag, date)",
-    // The unreconciled and the reconciled lines of one account.
-    "CREATE INDEX IF NOT EXISTS idx_tl_acct_recon ON transaction_lines(account_id, reconciliation_id)",
+    // The unreconciled and the reconciled lines of one account, and the sum of
+    // the reconciled ones without reading the lines themselves.
+    "CREATE INDEX IF NOT EXISTS idx_tl_acct_recon "
+    "ON transaction_lines(account_id, reconciliation_id, transaction_id, debit, credit)",
     // An import fingerprint can be stored once; hand entries (NULL) are unconstrained.
     "CREATE UNIQUE INDEX IF NOT EXISTS idx_t_import_fp ON transactions(import_fp) "
     "WHERE import_fp IS NOT NULL",
