@@ -39,6 +39,14 @@
 #include "shell/session_cookie.h"
 #include "statements/account_detail.h"
 #include "statements/account_detail_page.h"
+#include "statements/balance_sheet.h"
+#include "statements/dashboard.h"
+#include "statements/profit_loss.h"
+#include "io/journal_export.h"
+#include "ledger/accounts.h"
+#include "ledger/month_totals.h"
+#include "ledger/transaction_list.h"
+#include "reconcile/reconcile_views.h"
 #include "vault/active_company.h"
 #include "vault/background_check.h"
 #include "vault/container.h"
@@ -90,6 +98,46 @@ struct Books {
   std::int64_t checking_id = 0;
 };
 
+// Checking reconciled month by month over the three years before the last
+// two months, the first reconciliation catching up on all the years before
+// it, and the books closed through the end of the year before last.
+void add_reconciliations_and_close(SQLite::Database& db, std::int64_t checking) {
+  SQLite::Transaction transaction(db);
+  const std::string today = today_iso();
+  const int year = std::stoi(today.substr(0, 4));
+  const int month = std::stoi(today.substr(5, 2));
+  Cents previous = 0;
+  for (int back = 38; back >= 3; --back) {
+    const int index = year * 12 + (month - 1) - back;
+    char end[40];
+    std::snprintf(end, sizeof end, "%04d-%02d-31", index / 12, index % 12 + 1);
+    SQLite::Statement sum(db, "SELECT COALESCE(SUM(l.debit - l.credit), 0) FROM transaction_lines l "
+                              "JOIN transactions t ON t.id = l.transaction_id WHERE l.account_id = ? AND t.date <= ?");
+    sum.bind(1, checking);
+    sum.bind(2, end);
+    sum.executeStep();
+    const Cents balance = sum.getColumn(0).getInt64();
+    SQLite::Statement add(db, "INSERT INTO reconciliations (account_id, statement_date, statement_balance_cents, "
+                              "beginning_balance_cents, cleared_balance_cents) VALUES (?, ?, ?, ?, ?)");
+    add.bind(1, checking);
+    add.bind(2, end);
+    add.bind(3, balance);
+    add.bind(4, previous);
+    add.bind(5, balance);
+    add.exec();
+    SQLite::Statement mark(db, "UPDATE transaction_lines SET cleared = 1, reconciliation_id = ? WHERE account_id = ? "
+                               "AND reconciliation_id IS NULL AND transaction_id IN "
+                               "(SELECT id FROM transactions WHERE date <= ?)");
+    mark.bind(1, db.getLastInsertRowid());
+    mark.bind(2, checking);
+    mark.bind(3, end);
+    mark.exec();
+    previous = balance;
+  }
+  db.exec("UPDATE book_close SET closed_through = '" + std::to_string(year - 2) + "-12-31' WHERE id = 1");
+  transaction.commit();
+}
+
 Books make_books(const fs::path& dir, std::int64_t entries) {
   const std::string id = "books" + std::to_string(entries);
   const Json company = {{"id", id}, {"name", "Books " + std::to_string(entries)}, {"db", id + ".db"},
@@ -102,6 +150,7 @@ Books make_books(const fs::path& dir, std::int64_t entries) {
     SQLite::Database db(plain.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     init_db(db);
     generated = generate_company(db, entries, today_iso(), 10);
+    add_reconciliations_and_close(db, generated.checking_id);
   });
   const Bytes image = read_file_bytes(plain);
   fs::remove(plain);
@@ -320,13 +369,114 @@ void bench_account_detail(const Books& books) {
   require(lock_all(), "lock failed");
 }
 
+// The median of a few runs of one screen's domain call, beside the 100 ms target.
+struct ScreenFigures {
+  std::vector<std::string> missed;
+  void time(const std::string& what, const std::function<void()>& step) {
+    std::vector<double> runs;
+    for (int i = 0; i < 3; ++i) runs.push_back(ms_of(step));
+    const double ms = median(runs);
+    std::printf("  %-52s %9.1f ms   target < 100 ms  %s\n", what.c_str(), ms, verdict(ms, 100));
+    if (ms > 100) missed.push_back(what);
+  }
+};
+
+// The screens that once grew with the books, read in process under the database lock.
+std::vector<std::string> bench_screens(const Books& books) {
+  const OpenOutcome outcome = unlock_company(books.company, PASSWORD, "");
+  require(outcome.ok(), "unlock failed: " + outcome.error);
+  const std::string today = today_iso();
+  ScreenFigures figures;
+  get_db([&](SQLite::Database& db) {
+    const std::string first = db.execAndGet("SELECT MIN(date) FROM transactions").getString();
+    const std::string middle =
+        db.execAndGet("SELECT date FROM transactions ORDER BY date LIMIT 1 OFFSET (SELECT COUNT(*) / 2 FROM "
+                      "transactions)")
+            .getString();
+    const std::string property =
+        db.execAndGet("SELECT property_tag FROM transactions WHERE property_tag <> '' LIMIT 1").getString();
+    figures.time("balance sheet today", [&] { balance_sheet_json(balance_sheet(db, today)); });
+    figures.time("balance sheet mid-history (" + middle + ")", [&] { balance_sheet_json(balance_sheet(db, middle)); });
+    figures.time("profit and loss, whole history", [&] { profit_loss_json(profit_loss(db, {first, today, ""})); });
+    figures.time("dashboard and its six month-end balance sheets", [&] {
+      dashboard_json(dashboard(db, std::nullopt, today));
+      const std::chrono::year_month current{std::chrono::year{std::stoi(today.substr(0, 4))},
+                                            std::chrono::month{static_cast<unsigned>(std::stoi(today.substr(5, 2)))}};
+      for (int back = 0; back < 6; ++back) {
+        const std::chrono::year_month_day end{(current - std::chrono::months{back}) / std::chrono::last};
+        char date[40];
+        std::snprintf(date, sizeof date, "%04d-%02u-%02u", static_cast<int>(end.year()),
+                      static_cast<unsigned>(end.month()), static_cast<unsigned>(end.day()));
+        balance_sheet_json(balance_sheet(db, date));
+      }
+    });
+    figures.time("register of checking: line count + newest window", [&] {
+      TransactionFilter filter;
+      filter.account_id = books.checking_id;
+      account_lines(db, books.checking_id);
+      list_transactions(db, filter);
+    });
+    const std::int64_t checking_lines = account_lines(db, books.checking_id);
+    figures.time("account detail, checking, last 1000-line window", [&] {
+      account_detail_page_json(db, books.checking_id, {"", today, ""},
+                               DetailWindow{1000, std::max<std::int64_t>(checking_lines - 1000, 0)});
+    });
+    figures.time("check-info of checking", [&] { account_check_info(db, books.checking_id); });
+    const std::int64_t catch_up = db.execAndGet("SELECT MIN(id) FROM reconciliations").getInt64();
+    std::size_t report_bytes = 0;
+    figures.time("reconciliation report of the catch-up", [&] {
+      report_bytes = Answer::json(reconciliation_report(db, catch_up)).body.size();
+    });
+    std::printf("  %-52s %9.1f MB\n", "  its answer", report_bytes / 1e6);
+    figures.time("reconcile prepare of checking, this month", [&] {
+      report_bytes = Answer::json(prepare_statement(db, books.checking_id, today)).body.size();
+    });
+    std::printf("  %-52s %9.1f MB\n", "  its answer", report_bytes / 1e6);
+    figures.time("journal of one property", [&] {
+      TransactionFilter filter;
+      filter.property = property;
+      list_transactions(db, filter);
+    });
+    figures.time("journal search with no hit", [&] {
+      TransactionFilter filter;
+      filter.search = "qqzx-nothing";
+      list_transactions(db, filter);
+    });
+    figures.time("export of the whole journal: its first part", [&] {
+      std::string part;
+      JournalParts(std::nullopt, std::nullopt).next(db, part);
+    });
+    std::size_t bytes = 0;
+    std::size_t largest = 0;
+    const double whole = ms_of([&] {
+      JournalParts parts(std::nullopt, std::nullopt);
+      for (bool more = true; more;) {
+        std::string part;
+        more = parts.next(db, part);
+        bytes += part.size();
+        largest = std::max(largest, part.size());
+      }
+    });
+    std::printf("  %-52s %9.0f ms   %.0f MB in parts of at most %.2f MB\n", "export of the whole journal, to the end",
+                whole, bytes / 1e6, largest / 1e6);
+  });
+  require(lock_all(), "lock failed");
+  return figures.missed;
+}
+
 void bench_books(const fs::path& dir, std::int64_t entries, double unlock_target, int port) {
   const Books books = make_books(dir, entries);
   bench_unlock_and_lock(books, unlock_target);
   bench_writes(books, port);
   if (entries <= 100000) bench_account_detail(books);
+  const std::vector<std::string> missed = bench_screens(books);
   fs::remove_all(books.db_path.string() + ".enc.backups");
   fs::remove(enc_path(books.db_path));
+  if (entries >= 1000000 && !missed.empty()) {
+    std::string list;
+    for (const std::string& what : missed) list += (list.empty() ? "" : ", ") + what;
+    throw std::runtime_error("over 100 ms at 1M entries: " + list);
+  }
 }
 
 }  // namespace

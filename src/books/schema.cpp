@@ -62,6 +62,9 @@ void init_db(SQLite::Database& db, const SchemaSetup& setup) {
   db.exec("INSERT OR IGNORE INTO book_close (id, closed_through) VALUES (1, '')");
   for (const auto& trigger : closing_triggers()) db.exec(trigger.sql);
   run_schema_steps(db, setup);
+  for (const char* statement : indexes_after_steps()) db.exec(statement);
+  keep_account_month_totals(db);
+  keep_search_texts(db);
   seed_properties(db, setup.registry_properties);
   seed_accounts(db);
   savepoint.release();

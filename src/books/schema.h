@@ -40,4 +40,9 @@ void configure_connection(SQLite::Database& db);
 // nothing. Running it again changes nothing. Throws on any failure.
 void init_db(SQLite::Database& db, const SchemaSetup& setup = {});
 
+// The running totals per account and month (account_month_totals), derived
+// from the lines: rebuilt from scratch, and compared with the lines month by month.
+void rebuild_account_month_totals(SQLite::Database& db);
+bool account_month_totals_in_step(SQLite::Database& db);
+
 }  // namespace quilby

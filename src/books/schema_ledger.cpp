@@ -137,9 +137,22 @@ constexpr const char* kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_t_date ON transactions(date)",
     "CREATE INDEX IF NOT EXISTS idx_t_prop ON transactions(property_tag)",
     "CREATE INDEX IF NOT EXISTS idx_t_batch ON transactions(batch_id)",
+    // A property's journal, newest first, and its period sums, without a scan.
+    "CREATE INDEX IF NOT EXISTS idx_t_prop_date ON transactions(property_tag, date)",
+    // The unreconciled and the reconciled lines of one account, and the sum of
+    // the reconciled ones without reading the lines themselves.
+    "CREATE INDEX IF NOT EXISTS idx_tl_acct_recon "
+    "ON transaction_lines(account_id, reconciliation_id, transaction_id, debit, credit)",
     // An import fingerprint can be stored once; hand entries (NULL) are unconstrained.
     "CREATE UNIQUE INDEX IF NOT EXISTS idx_t_import_fp ON transactions(import_fp) "
     "WHERE import_fp IS NOT NULL",
+};
+
+// Indexes over columns that only the schema steps guarantee in older books.
+constexpr const char* kIndexesAfterSteps[] = {
+    // Check numbers from the highest down, for the next check's number.
+    "CREATE INDEX IF NOT EXISTS idx_t_check_number ON transactions(length(ltrim(reference, '0')), "
+    "ltrim(reference, '0')) WHERE length(reference) BETWEEN 1 AND 9 AND reference NOT GLOB '*[^0-9]*'",
 };
 
 // The closing date lives in the database so that every writer of entries obeys
@@ -169,6 +182,8 @@ constexpr ClosingTrigger kClosingTriggers[] = {
 }  // namespace
 
 SchemaGroup ledger_schema() { return {kTables, kIndexes}; }
+
+std::span<const char* const> indexes_after_steps() { return kIndexesAfterSteps; }
 
 std::vector<TriggerStatement> closing_triggers() {
   // The closing date of row 1; '' (books open) when the row is missing.

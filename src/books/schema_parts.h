@@ -23,6 +23,8 @@ SchemaGroup ledger_schema();     // the ledger, settings and log tables
 SchemaGroup document_schema();   // receivables and payables documents
 SchemaGroup record_schema();     // rental records
 
+std::span<const char* const> indexes_after_steps();
+
 // The CREATE statement of one table of any group, for rebuilding it.
 std::string create_table_sql(const std::string& table);
 
@@ -45,6 +47,11 @@ void add_missing_columns(SQLite::Database& db);
 void run_schema_steps(SQLite::Database& db, const SchemaSetup& setup);
 // Step 4: the invoice status 'sent' becomes 'open' (rebuilds invoices).
 void invoice_sent_to_open(SQLite::Database& db, const SchemaSetup& setup);
+
+// Creates the running totals when missing and rebuilds them when out of step.
+void keep_account_month_totals(SQLite::Database& db);
+// Creates the texts a journal search looks in when they are missing.
+void keep_search_texts(SQLite::Database& db);
 
 void seed_properties(SQLite::Database& db, const std::vector<std::string>& names);
 void seed_accounts(SQLite::Database& db);

@@ -1,8 +1,11 @@
 #include "io/export_routes.h"
 
+#include <memory>
+
 #include "books/dates.h"
 #include "io/journal_export.h"
 #include "vault/get_db.h"
+#include "vault/session_binding.h"
 
 namespace quilby {
 namespace {
@@ -21,11 +24,26 @@ std::optional<std::string> bound(const Request& request, const char* name) {
   return value;
 }
 
+// Streamed a run of entries at a time; each run takes the lock afresh and
+// stops the download if the books were locked or changed company meanwhile.
 Answer export_transactions(Request& request) {
-  const std::optional<std::string> start = bound(request, "start");
-  const std::optional<std::string> end = bound(request, "end");
-  return csv_download(get_db([&](SQLite::Database& db) { return journal_csv(db, start, end); }),
-                      "transactions_" + today_iso() + ".csv");
+  auto parts = std::make_shared<JournalParts>(bound(request, "start"), bound(request, "end"));
+  std::string first;
+  bool more = false;
+  const std::int64_t generation = get_db([&](SQLite::Database& db) {
+    more = parts->next(db, first);
+    return unlock_generation();
+  });
+  Answer answer = csv_download(std::move(first), "transactions_" + today_iso() + ".csv");
+  if (more) {
+    answer.more_body = [parts, generation](std::string& out) {
+      return get_db([&](SQLite::Database& db) {
+        if (unlock_generation() != generation) throw StaleSessionError();
+        return parts->next(db, out);
+      });
+    };
+  }
+  return answer;
 }
 
 Answer export_chart(Request&) {

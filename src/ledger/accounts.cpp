@@ -159,18 +159,46 @@ void retire_account(SQLite::Database& db, std::int64_t id) {
   retire.exec();
 }
 
-CheckInfo account_check_info(SQLite::Database& db, std::int64_t id) {
-  if (!find_account(db, id)) throw not_found("Account not found.");
-  // Payments are entries crediting the account; a check number is 1 to 9 digits.
-  SQLite::Statement query(db, R"sql(
-    SELECT MAX(CAST(reference AS INTEGER)) FROM transactions
-    WHERE id IN (SELECT transaction_id FROM transaction_lines WHERE account_id = ? AND credit > 0)
-      AND length(reference) BETWEEN 1 AND 9 AND reference NOT GLOB '*[^0-9]*')sql");
+namespace {
+
+// A check number is 1 to 9 digits; these fixed texts match idx_t_check_number.
+constexpr const char* CHECK_NUMBER = "length(reference) BETWEEN 1 AND 9 AND reference NOT GLOB '*[^0-9]*'";
+// Probes of the highest numbers before the account's own payments are read instead.
+constexpr int CHECK_PROBES = 2000;
+
+// The highest check number among the payments (entries crediting the
+// account), 0 when there is none. The numbers are walked from the highest
+// down, which finds a busy account's last check at once.
+std::int64_t highest_check(SQLite::Database& db, std::int64_t id) {
+  SQLite::Statement walk(db, std::string("SELECT id, CAST(reference AS INTEGER) FROM transactions WHERE ") +
+                                 CHECK_NUMBER + " ORDER BY length(ltrim(reference, '0')) DESC, "
+                                 "ltrim(reference, '0') DESC LIMIT ?");
+  walk.bind(1, CHECK_PROBES);
+  SQLite::Statement pays(db, "SELECT 1 FROM transaction_lines WHERE transaction_id = ? AND account_id = ? AND credit > 0");
+  int probes = 0;
+  while (walk.executeStep()) {
+    ++probes;
+    pays.reset();
+    pays.bind(1, walk.getColumn(0).getInt64());
+    pays.bind(2, id);
+    if (pays.executeStep()) return walk.getColumn(1).getInt64();
+  }
+  if (probes < CHECK_PROBES) return 0;
+  SQLite::Statement query(db, std::string("SELECT MAX(CAST(reference AS INTEGER)) FROM transactions "
+                                          "WHERE id IN (SELECT transaction_id FROM transaction_lines "
+                                          "WHERE account_id = ? AND credit > 0) AND ") + CHECK_NUMBER);
   query.bind(1, id);
   query.executeStep();
+  return query.getColumn(0).isNull() ? 0 : query.getColumn(0).getInt64();
+}
+
+}  // namespace
+
+CheckInfo account_check_info(SQLite::Database& db, std::int64_t id) {
+  if (!find_account(db, id)) throw not_found("Account not found.");
   CheckInfo info;
   info.balance = account_balance(db, id);
-  const std::int64_t highest = query.getColumn(0).isNull() ? 0 : query.getColumn(0).getInt64();
+  const std::int64_t highest = highest_check(db, id);
   if (highest > 0) info.next_check = std::to_string(highest + 1);
   return info;
 }

@@ -4,7 +4,6 @@
 // loads an account's lines into memory. Call inside the caller's transaction.
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <unordered_map>
 
@@ -26,12 +25,9 @@ using RunningBalances = std::unordered_map<std::int64_t, RunningBalance>;
 RunningBalances account_running_balances(SQLite::Database& db, std::int64_t account_id);
 
 // The same figures for just the listed entries (a page of a list), still over
-// the whole history; an entry without a line on the account is left out. A
-// caller that already has the account's balance passes it, saving a pass over
-// the account's lines.
+// the whole history; an entry without a line on the account is left out.
 RunningBalances account_running_balances(SQLite::Database& db, std::int64_t account_id,
-                                         std::span<const std::int64_t> transaction_ids,
-                                         std::optional<Cents> known_balance = std::nullopt);
+                                         std::span<const std::int64_t> transaction_ids);
 
 // The account's number of lines, counted no further than `limit` + 1: enough
 // to choose how to read an account without counting a busy one's history.

@@ -10,6 +10,7 @@
 #include "base/columns.h"
 #include "base/json.h"
 #include "base/text.h"
+#include "ledger/month_totals.h"
 
 namespace quilby {
 
@@ -60,10 +61,7 @@ std::optional<Cents> search_amount(std::string_view typed) {
 // Whether an account's entries are fewer than a walk down the date index
 // would visit to fill the page: then they are better fetched by account.
 bool few_entries(SQLite::Database& db, std::int64_t account_id, int limit) {
-  SQLite::Statement lines(db, "SELECT COUNT(*) FROM transaction_lines WHERE account_id = ?");
-  lines.bind(1, account_id);
-  lines.executeStep();
-  const double on_account = static_cast<double>(lines.getColumn(0).getInt64());
+  const double on_account = static_cast<double>(account_lines(db, account_id));
   const double entries = static_cast<double>(db.execAndGet("SELECT COALESCE(MAX(id), 0) FROM transactions").getInt64());
   return on_account * on_account < static_cast<double>(limit) * entries;
 }
@@ -194,9 +192,22 @@ void attach_balances(SQLite::Database& db, std::int64_t account_id, std::vector<
   }
 }
 
+// Whether any description, reference or memo holds the searched text; when
+// none does, only an amount can match.
+bool some_text_holds(SQLite::Database& db, const std::string& search) {
+  SQLite::Statement query(db, "SELECT EXISTS (SELECT 1 FROM search_texts WHERE instr(text, lower(?)) > 0)");
+  query.bind(1, search);
+  query.executeStep();
+  return query.getColumn(0).getInt() != 0;
+}
+
 }  // namespace
 
 std::vector<ListedTransaction> list_transactions(SQLite::Database& db, const TransactionFilter& filter) {
+  if (filter.search && !filter.search->empty() && !search_amount(*filter.search) &&
+      !some_text_holds(db, *filter.search)) {
+    return {};
+  }
   const Condition where = filter_condition(db, filter);
   SQLite::Statement query(db, std::string(ENTRY_COLUMNS) + where.sql + " ORDER BY t.date DESC, t.id DESC LIMIT ?");
   query.bind(where.bind_all(query), filter.limit);

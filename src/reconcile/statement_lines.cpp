@@ -20,15 +20,44 @@ std::optional<PreviousReconciliation> previous_reconciliation(SQLite::Database& 
                                 query.getColumn(2).getInt64()};
 }
 
-Cents reconciled_sum(SQLite::Database& db, std::int64_t account_id, const std::string& statement_date) {
-  SQLite::Statement query(db,
-                          "SELECT COALESCE(SUM(COALESCE(l.debit, 0) - COALESCE(l.credit, 0)), 0) "
-                          "FROM transaction_lines l JOIN transactions t ON t.id = l.transaction_id "
-                          "WHERE l.account_id = ? AND l.reconciliation_id IS NOT NULL AND t.date <= ?");
-  query.bind(1, account_id);
-  query.bind(2, statement_date);
+namespace {
+
+// Entries dated after a statement date beyond which the reconciled lines are
+// summed by their entries instead.
+constexpr std::int64_t LATER_ENTRIES_WALKED = 50000;
+
+Cents single_sum(SQLite::Statement& query) {
   query.executeStep();
   return query.getColumn(0).getInt64();
+}
+
+}  // namespace
+
+// A statement date is mostly recent: the account's reconciled lines are summed
+// from their index alone, less those on the few entries dated after it.
+Cents reconciled_sum(SQLite::Database& db, std::int64_t account_id, const std::string& statement_date) {
+  SQLite::Statement later(db, "SELECT COUNT(*) FROM (SELECT 1 FROM transactions WHERE date > ? LIMIT ?)");
+  later.bind(1, statement_date);
+  later.bind(2, LATER_ENTRIES_WALKED + 1);
+  if (single_sum(later) > LATER_ENTRIES_WALKED) {
+    SQLite::Statement query(db,
+                            "SELECT COALESCE(SUM(COALESCE(l.debit, 0) - COALESCE(l.credit, 0)), 0) "
+                            "FROM transaction_lines l JOIN transactions t ON t.id = l.transaction_id "
+                            "WHERE l.account_id = ? AND l.reconciliation_id IS NOT NULL AND t.date <= ?");
+    query.bind(1, account_id);
+    query.bind(2, statement_date);
+    return single_sum(query);
+  }
+  SQLite::Statement all(db, "SELECT COALESCE(SUM(COALESCE(debit, 0) - COALESCE(credit, 0)), 0) "
+                            "FROM transaction_lines WHERE account_id = ? AND reconciliation_id IS NOT NULL");
+  all.bind(1, account_id);
+  // CROSS JOIN keeps the planner on the date index.
+  SQLite::Statement after(db, "SELECT COALESCE(SUM(COALESCE(l.debit, 0) - COALESCE(l.credit, 0)), 0) "
+                              "FROM transactions t CROSS JOIN transaction_lines l ON l.transaction_id = t.id "
+                              "WHERE t.date > ? AND +l.account_id = ? AND l.reconciliation_id IS NOT NULL");
+  after.bind(1, statement_date);
+  after.bind(2, account_id);
+  return subtract_cents(single_sum(all), single_sum(after));
 }
 
 std::vector<StatementLine> candidate_lines(SQLite::Database& db, std::int64_t account_id,

@@ -62,6 +62,10 @@ struct Answer {
   std::string content_type = "application/json";
   std::vector<std::pair<std::string, std::string>> headers;
   std::shared_ptr<const AnswerStream> stream;  // when set, sent instead of `body`
+  // When set, the body goes out chunked: `body` first, then what each call
+  // appends, until a call returns false. It runs after the pipeline, so it
+  // takes the database lock itself; a throw cuts the answer short.
+  std::function<bool(std::string& out)> more_body;
 
   static Answer json(const Json& value, int status = 200);
   static Answer text(std::string body, int status = 200);

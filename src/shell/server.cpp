@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "base/text.h"
+#include "shell/log.h"
 #include "shell/pipeline.h"
 
 namespace quilby {
@@ -61,20 +63,42 @@ std::string error_text(int status) {
 void write_answer(const Answer& answer, httplib::Response& res) {
   res.status = answer.status;
   for (const auto& [name, value] : answer.headers) res.set_header(name, value);
-  if (!answer.stream) {
+  if (answer.stream) {
+    res.set_content_provider(static_cast<std::size_t>(answer.stream->size), answer.content_type,
+                             [stream = answer.stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               std::vector<char> piece(std::min<std::size_t>(length, 256 * 1024));
+                               try {
+                                 const std::size_t n = stream->read(offset, piece);
+                                 return n > 0 && sink.write(piece.data(), n);
+                               } catch (const std::exception&) {
+                                 return false;  // the connection is closed short of the announced length
+                               }
+                             });
+    return;
+  }
+  if (!answer.more_body) {
     res.set_content(answer.body, answer.content_type);
     return;
   }
-  res.set_content_provider(static_cast<std::size_t>(answer.stream->size), answer.content_type,
-                           [stream = answer.stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                             std::vector<char> piece(std::min<std::size_t>(length, 256 * 1024));
-                             try {
-                               const std::size_t n = stream->read(offset, piece);
-                               return n > 0 && sink.write(piece.data(), n);
-                             } catch (const std::exception&) {
-                               return false;  // the connection is closed short of the announced length
-                             }
-                           });
+  auto first = std::make_shared<std::string>(answer.body);
+  res.set_chunked_content_provider(
+      answer.content_type, [first, more = answer.more_body](std::size_t, httplib::DataSink& sink) {
+        std::string part;
+        part.swap(*first);
+        bool again = false;
+        try {
+          again = more(part);
+        } catch (const std::exception& error) {
+          log()->warn("A streamed answer was cut short: {}", error.what());
+          return false;
+        } catch (...) {
+          log()->warn("A streamed answer was cut short");
+          return false;
+        }
+        if (!part.empty() && !sink.write(part.data(), part.size())) return false;
+        if (!again) sink.done();
+        return true;
+      });
 }
 
 void write_error(const httplib::Request& req, httplib::Response& res, int status) {

@@ -6,6 +6,8 @@
 
 #include "base/refusal.h"
 #include "ledger/accounts.h"
+#include "base/refusal.h"
+#include "ledger/month_totals.h"
 #include "statements/detail_walk.h"
 
 namespace quilby {
@@ -22,10 +24,7 @@ std::string lines_sql(bool by_property, DetailWalk walk) {
 
 // All of the account's lines are wanted.
 DetailWalk walk_for_all(SQLite::Database& db, std::int64_t account_id, const EntryFilter& period) {
-  SQLite::Statement lines(db, "SELECT COUNT(*) FROM transaction_lines WHERE account_id = ?");
-  lines.bind(1, account_id);
-  lines.executeStep();
-  const std::int64_t count = lines.getColumn(0).getInt64();
+  const std::int64_t count = account_lines(db, account_id);
   return cheaper_walk(db, period, count, count);
 }
 

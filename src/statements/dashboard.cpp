@@ -61,8 +61,8 @@ std::vector<MonthFigures> monthly_figures(SQLite::Database& db, const std::strin
 
 std::vector<BankAccountFigure> bank_accounts(SQLite::Database& db) {
   SQLite::Statement query(db, R"sql(
-    SELECT a.id, a.name, a.code, COALESCE(SUM(l.debit), 0) - COALESCE(SUM(l.credit), 0)
-    FROM accounts a LEFT JOIN transaction_lines l ON l.account_id = a.id
+    SELECT a.id, a.name, a.code, COALESCE(SUM(m.debits), 0) - COALESCE(SUM(m.credits), 0)
+    FROM accounts a LEFT JOIN account_month_totals m ON m.account_id = a.id
     WHERE a.type = 'asset' AND a.is_bank = 1 AND a.is_active = 1
     GROUP BY a.id ORDER BY a.code)sql");
   std::vector<BankAccountFigure> accounts;
@@ -153,7 +153,7 @@ Json recent_rows(SQLite::Database& db, const BankAccountFigure* account) {
   if (account) {
     std::vector<std::int64_t> ids;
     for (const Json& row : rows) ids.push_back(row["id"].get<std::int64_t>());
-    const RunningBalances running = account_running_balances(db, account->id, ids, account->balance);
+    const RunningBalances running = account_running_balances(db, account->id, ids);
     for (Json& row : rows) {
       const RunningBalance& figures = running.at(row["id"].get<std::int64_t>());
       row["bank_delta"] = from_cents(figures.delta);

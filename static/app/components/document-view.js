@@ -9,6 +9,7 @@ import { formatMoney } from '../money.js';
 import { notify } from '../notices.js';
 import { href, navigate } from '../router.js';
 import { useFetch } from '../use-fetch.js';
+import { PaperClip, useAttachmentCounts } from './attachments.js';
 import { ConfirmDialog } from './confirm-dialog.js';
 import { DOCUMENT_STATUS_WORDS } from './document-list.js';
 import { Progress } from './progress.js';
@@ -59,16 +60,24 @@ export function StatusBadge({ status }) {
   return html`<span class=${`badge ${status === 'overdue' ? 'badge-warn' : ''}`} data-status=${status}>${DOCUMENT_STATUS_WORDS[status] || status}</span>`;
 }
 
+// A stored document's receipts, counted for its paper clip.
+function DocumentReceipts({ entityType, id, label }) {
+  const receipts = useAttachmentCounts(entityType, [id]);
+  return html`<${PaperClip} entityType=${entityType} entityId=${id} count=${receipts.counts[id] || 0} label=${label} onChanged=${receipts.refresh} />`;
+}
+
 // `api` and `screen` are the kind's routes ('/api/bills', '/bills'); `title(doc)`
 // names a stored document, `newTitle` a new one; `actions(doc, reload)` the
-// header buttons; `Editor` gets { document, onSaved } and `Posted` { document, onChanged }.
-export function DocumentView({ params, api: apiPath, screen, noun, newTitle, title, actions, Editor, Posted }) {
+// header buttons; `Editor` gets { document, onSaved } and `Posted` { document, onChanged };
+// `receipts` is the kind under which files are attached to it, when they can be.
+export function DocumentView({ params, api: apiPath, screen, noun, newTitle, title, actions, Editor, Posted, receipts = null }) {
   const isNew = params.id === 'new';
   const { data: doc, loading, error, version, reload } = useFetch(isNew ? null : `${apiPath}/${params.id}`);
   const saved = (id) => (String(id) === params.id ? reload() : navigate(`${screen}/${id}`));
   return html`
     <${ScreenHeader} title=${isNew ? newTitle : doc ? title(doc) : noun.charAt(0).toUpperCase() + noun.slice(1)}
-                     actions=${doc && html`<${StatusBadge} status=${doc.derived_status} />${actions(doc, reload)}`} />
+                     actions=${doc && html`<${StatusBadge} status=${doc.derived_status} />${actions(doc, reload)}
+                       ${receipts && html`<${DocumentReceipts} entityType=${receipts} id=${doc.id} label=${`this ${noun}`} />`}`} />
     ${loading && html`<${Progress} label=${`Loading the ${noun}…`} />`}
     ${error && html`<p class="error" role="alert">${error}</p>`}
     ${(isNew || (doc && doc.status === 'draft')) && html`<section class="card"><${Editor} key=${version} document=${doc} onSaved=${saved} /></section>`}

@@ -50,7 +50,7 @@ const billActions = (bill, reload) => html`
 
 export function Bill({ params }) {
   return html`
-    <${DocumentView} params=${params} api="/api/bills" screen="/bills" noun="bill" newTitle="New bill"
+    <${DocumentView} receipts="bill" params=${params} api="/api/bills" screen="/bills" noun="bill" newTitle="New bill"
                      title=${(b) => `Bill ${billReference(b)}${b.vendor_name ? ` — ${b.vendor_name}` : ''}`}
                      actions=${billActions} Editor=${EditBill} Posted=${PostedBill} />`;
 }

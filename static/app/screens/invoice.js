@@ -61,7 +61,7 @@ const invoiceActions = (invoice, reload) => html`
 
 export function Invoice({ params }) {
   return html`
-    <${DocumentView} params=${params} api="/api/invoices" screen="/invoices" noun="invoice" newTitle="New invoice"
+    <${DocumentView} receipts="invoice" params=${params} api="/api/invoices" screen="/invoices" noun="invoice" newTitle="New invoice"
                      title=${(i) => `Invoice ${i.invoice_number}${i.customer_name ? ` — ${i.customer_name}` : ''}`}
                      actions=${invoiceActions} Editor=${EditInvoice} Posted=${PostedInvoice} />`;
 }

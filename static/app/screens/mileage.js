@@ -9,6 +9,7 @@ import { todayIso } from '../dates.js';
 import { formatMoney } from '../money.js';
 import { ConfirmDialog } from '../components/confirm-dialog.js';
 import { DataTable } from '../components/data-table.js';
+import { receiptsColumn, useAttachmentCounts } from '../components/attachments.js';
 import { DateField } from '../components/date-input.js';
 import { SelectField, TextField } from '../components/field.js';
 import { Form } from '../components/form.js';
@@ -62,6 +63,7 @@ export function Mileage() {
   }
 
   const years = Array.from({ length: 8 }, (_, i) => thisYear() - i);
+  const receipts = useAttachmentCounts('mileage', (data.trips || []).map((t) => t.id));
   const columns = [
     { key: 'trip_date', label: 'Date', kind: 'date' },
     { key: 'property_tag', label: 'Property' },
@@ -71,6 +73,7 @@ export function Mileage() {
     { key: 'amount', label: 'Amount', kind: 'money' },
     { key: 'remove', label: 'Remove', render: (t) => html`<button type="button" class="btn btn-quiet btn-small"
         aria-label=${`Remove the trip of ${t.trip_date}, ${t.purpose}`} onClick=${(e) => { e.stopPropagation(); remove(t); }}>Remove</button>` },
+    receiptsColumn('mileage', receipts, (t) => `the trip of ${t.trip_date}`),
   ];
   const unposted = (data.by_property || []).filter((p) => !data.posted.some((m) => m.property_tag === p.property_tag && m.entry_exists) && p.amount > 0);
   return html`

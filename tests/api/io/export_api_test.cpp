@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <tuple>
 #include <string>
+
+#include <SQLiteCpp/SQLiteCpp.h>
 
 #include "books/dates.h"
 #include "open_company_suite.h"
 #include "test_app.h"
+#include "vault/get_db.h"
 
 namespace quilby::test {
 namespace {
@@ -49,6 +55,53 @@ TEST_F(ExportApiTest, JournalLinesAreWrittenSafeForSpreadsheets) {
             "2024-02-02,'-5 discount,R-1,\"Oak, Unit 2\",1000,Checking Account,asset,0.0,1.0,\r\n");
   EXPECT_NE(client->get("/api/export/transactions").body.find("Outside the range"), std::string::npos)
       << "without bounds every entry is written";
+}
+
+// Long journals go out a run of entries at a time: across the runs' seams no
+// line is lost or repeated, whatever order the entries were posted in.
+TEST_F(ExportApiTest, ALongJournalStreamsEveryLineOnceInOrder) {
+  const std::int64_t checking = account_id("1000");
+  const std::int64_t fees = account_id("6300");
+  // (date, id) -> the entry's two records
+  std::map<std::pair<std::string, std::int64_t>, std::string> expected;
+  get_db([&](SQLite::Database& db) {
+    SQLite::Statement entry(db, "INSERT INTO transactions (date, description) VALUES (?, ?)");
+    SQLite::Statement line(db, "INSERT INTO transaction_lines (transaction_id, account_id, debit, credit) "
+                               "VALUES (?, ?, ?, ?)");
+    for (int i = 0; i < 5200; ++i) {
+      char date[40];
+      std::snprintf(date, sizeof date, "2019-%02d-%02d", 1 + (i * 7) % 12, 1 + (i * 13) % 28);
+      const std::string description = "Bulk " + std::to_string(i);
+      entry.reset();
+      entry.bind(1, date);
+      entry.bind(2, description);
+      entry.exec();
+      const std::int64_t id = db.getLastInsertRowid();
+      if (i % 1000 == 999) continue;  // an entry without lines writes nothing
+      for (const auto& [account, debit, credit] : {std::tuple{fees, 1234, 0}, std::tuple{checking, 0, 1234}}) {
+        line.reset();
+        line.bind(1, id);
+        line.bind(2, account);
+        line.bind(3, debit);
+        line.bind(4, credit);
+        line.exec();
+      }
+      expected[{date, id}] = std::string(date) + "," + description + ",,,6300,Bank Fees,expense,12.34,0.0,\r\n" +
+                             date + "," + description + ",,,1000,Checking Account,asset,0.0,12.34,\r\n";
+    }
+  });
+  std::string whole = "Date,Description,Reference,Segment,Account Code,Account Name,Account Type,Debit,Credit,Memo\r\n";
+  std::string march = whole;
+  for (const auto& [key, records] : expected) {
+    whole += records;
+    if (key.first >= "2019-03-05" && key.first <= "2019-09-20") march += records;
+  }
+  const Reply reply = client->get("/api/export/transactions?start=2019-01-01&end=2019-12-31");
+  ASSERT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.header("transfer-encoding"), "chunked");
+  EXPECT_TRUE(reply.body == whole) << "the export differs from the journal in order";
+  EXPECT_TRUE(client->get("/api/export/transactions?start=2019-03-05&end=2019-09-20").body == march)
+      << "a range crossing several runs";
 }
 
 TEST_F(ExportApiTest, ChartHoldsOnlyActiveAccounts) {

@@ -187,5 +187,24 @@ TEST_F(JournalApiTest, SearchCoversMemosAndAmounts) {
   }
 }
 
+// A search that matches no text anywhere is answered without reading the
+// entries; texts written later by an edit or a new memo must still be found.
+TEST_F(JournalApiTest, SearchFindsTextsAddedByEdits) {
+  const std::int64_t id = create(entry("2023-04-02", "45.00", "Plumbing visit"));
+  const std::string path = "/api/transactions/" + std::to_string(id);
+  const std::string april = "&start=2023-04-01&end=2023-04-30&search=";
+  EXPECT_EQ(listed(id, april + "zebra"), nullptr);
+  Json edited = entry("2023-04-02", "45.00", "Zebra crossing paint");
+  edited["reference"] = "WO-918";
+  edited["lines"][0]["memo"] = "Stripes";
+  ASSERT_EQ(client->put(path, edited).status, 200);
+  for (const char* search : {"zebra", "CROSSING", "wo-918", "stripes"}) {
+    EXPECT_NE(listed(id, april + search), nullptr) << search;
+  }
+  EXPECT_EQ(listed(id, april + "plumbing"), nullptr) << "the old description is gone from the entry";
+  ASSERT_EQ(client->del(path).status, 200);
+  EXPECT_EQ(client->get("/api/transactions?start=2023-04-01&end=2023-04-30&search=zebra").json(), Json::array());
+}
+
 }  // namespace
 }  // namespace quilby::test

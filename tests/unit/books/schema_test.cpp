@@ -16,6 +16,8 @@ using Names = std::vector<std::string>;
 
 const std::map<std::string, Names>& expected_tables() {
   static const std::map<std::string, Names> tables = {
+      {"account_month_totals", {"account_id", "month", "debits", "credits", "line_count"}},
+      {"search_texts", {"text"}},
       {"accounts", {"id", "code", "name", "type", "description", "is_active", "created_at",
                     "parent_id", "schedule_e_line", "is_bank"}},
       {"transactions", {"id", "date", "description", "reference", "notes", "property_tag",
@@ -131,16 +133,20 @@ TEST(NewDatabase, HasEveryIndexAndTrigger) {
       "idx_inv_customer", "idx_inv_due",   "idx_inv_status",   "idx_invl_invoice",
       "idx_invpay_inv", "idx_loanpay_loan", "idx_mileage_date", "idx_po_status",
       "idx_po_vendor",  "idx_pol_po",      "idx_recur_active", "idx_recurl_rec",
-      "idx_t_batch",    "idx_t_date",      "idx_t_import_fp",  "idx_t_prop",
-      "idx_tl_acct",    "idx_tl_acct_txn_amounts", "idx_tl_recon",    "idx_tl_txn",       "idx_vc_status",
+      "idx_t_batch",    "idx_t_check_number", "idx_t_date",      "idx_t_import_fp",  "idx_t_prop",       "idx_t_prop_date",
+      "idx_tl_acct",    "idx_tl_acct_recon", "idx_tl_acct_txn_amounts", "idx_tl_recon",    "idx_tl_txn",       "idx_vc_status",
       "idx_vc_vendor",  "idx_vcl_credit",
   };
   EXPECT_EQ(joined(query_names(db, "SELECT name FROM sqlite_master WHERE type = 'index' "
                                    "AND name NOT LIKE 'sqlite_%' ORDER BY name")),
             joined(indexes));
-  const Names triggers = {"trg_close_line_delete", "trg_close_line_insert",
+  const Names triggers = {"trg_amt_line_delete",   "trg_amt_line_insert",
+                          "trg_amt_line_update",   "trg_amt_txn_date",
+                          "trg_amt_txn_delete",    "trg_close_line_delete", "trg_close_line_insert",
                           "trg_close_line_update", "trg_close_txn_delete",
-                          "trg_close_txn_insert",  "trg_close_txn_update"};
+                          "trg_close_txn_insert",  "trg_close_txn_update",
+                          "trg_search_line_insert", "trg_search_line_update",
+                          "trg_search_txn_insert", "trg_search_txn_update"};
   EXPECT_EQ(joined(query_names(db, "SELECT name FROM sqlite_master WHERE type = 'trigger' "
                                    "ORDER BY name")),
             joined(triggers));

@@ -92,8 +92,6 @@ TEST_F(RunningBalanceTest, PageShowsTheBalancesOfTheWholeHistory) {
       if (all.count(id)) expected[id] = all.at(id);
     }
     EXPECT_EQ(describe(account_running_balances(db, bank, page.ids)), describe(expected)) << page.what;
-    EXPECT_EQ(describe(account_running_balances(db, bank, page.ids, account_balance(db, bank))), describe(expected))
-        << page.what << ", with the balance known";
   }
   EXPECT_EQ(all.at(day[2]).balance, 300);
   EXPECT_EQ(all.at(late_2nd).balance, 270);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include "books/schema.h"
 #include "reconcile/statement_lines.h"
 
 namespace quilby {
@@ -52,6 +56,36 @@ TEST(OfferedRows, BatchMembersMergeAtTheirFirstLine) {
     for (const OfferedRow& r : offered_rows(c.lines)) rows.push_back({r.first.line_id, r.debit, r.credit, r.line_ids});
     EXPECT_EQ(rows, c.rows) << c.what;
   }
+}
+
+// The reconciled sum up to a date counts the reconciled lines of entries
+// dated on or before it, whichever way it is reached.
+TEST(ReconciledSum, CountsReconciledLinesUpToTheDate) {
+  SQLite::Database db(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+  configure_connection(db);
+  init_db(db);
+  const std::int64_t bank = db.execAndGet("SELECT id FROM accounts WHERE code = '1000'").getInt64();
+  const std::int64_t other = db.execAndGet("SELECT id FROM accounts WHERE code = '4000'").getInt64();
+  // (date, amount on the bank, reconciliation or 0)
+  const std::vector<std::tuple<std::string, Cents, int>> entries = {
+      {"2024-01-05", 1000, 1}, {"2024-01-20", -300, 1}, {"2024-02-03", 500, 2},
+      {"2024-02-10", 70, 0},   {"2024-03-01", 9000, 2}, {"2024-03-02", 11, 0},
+  };
+  for (const auto& [date, amount, reconciliation] : entries) {
+    db.exec("INSERT INTO transactions (date, description) VALUES ('" + date + "', 'x')");
+    const std::string id = std::to_string(db.getLastInsertRowid());
+    const std::string recon = reconciliation ? std::to_string(reconciliation) : "NULL";
+    const std::string debit = std::to_string(amount > 0 ? amount : 0);
+    const std::string credit = std::to_string(amount < 0 ? -amount : 0);
+    db.exec("INSERT INTO transaction_lines (transaction_id, account_id, debit, credit, reconciliation_id) VALUES (" +
+            id + ", " + std::to_string(bank) + ", " + debit + ", " + credit + ", " + recon + ")");
+    db.exec("INSERT INTO transaction_lines (transaction_id, account_id, debit, credit, reconciliation_id) VALUES (" +
+            id + ", " + std::to_string(other) + ", " + credit + ", " + debit + ", " + recon + ")");
+  }
+  const std::vector<std::pair<std::string, Cents>> cases = {
+      {"2023-12-31", 0}, {"2024-01-05", 1000}, {"2024-01-31", 700}, {"2024-02-29", 1200}, {"2024-12-31", 10200},
+  };
+  for (const auto& [date, expected] : cases) EXPECT_EQ(reconciled_sum(db, bank, date), expected) << date;
 }
 
 }  // namespace
