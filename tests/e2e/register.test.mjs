@@ -244,7 +244,9 @@ describe('keeping the books by hand', () => {
     assert.deepEqual([question.type(), question.message()], ['confirm', 'You have typed something that is not saved yet. Leave and lose it?']);
     await question.dismiss();
     await clicked;
-    assert.match(page.url(), /#\/register\//, 'the screen stays');
+    // the page's own address, not the driver's last report of it
+    assert.match(await evaluate(page, () => window.location.hash), /^#\/register\//, 'the screen stays');
+    await page.getByRole('heading', { level: 1, name: /^Register: / }).waitFor();
     assert.equal(await row.getByLabel('Payee or description').inputValue(), 'Half typed');
     const unloading = page.waitForEvent('dialog');
     await page.close({ runBeforeUnload: true });

@@ -22,6 +22,7 @@ import { EntryLines, blankLine, linesBody, linesFromEntry, linesProblem } from '
 import { Form } from '../components/form.js';
 import { MoneyInput, moneyError } from '../components/money-input.js';
 import { PayeeInput } from '../components/payee-input.js';
+import { useRefocus } from '../components/refocus.js';
 import { Progress } from '../components/progress.js';
 import { ScreenHeader } from '../components/screen-header.js';
 import { segmentOptions, useSegments } from '../components/segments.js';
@@ -321,15 +322,12 @@ function SplitLines({ line, index }) {
 function NewRow({ accountId, accounts, columns, onSaved }) {
   const [draft, setDraft] = useState(() => blankDraft());
   const form = useRef(null);
+  const refocus = useRefocus(form, 'input'); // the next row starts where this one did
   useUnsaved(!!(draft.description.trim() || draft.first.trim() || draft.second.trim() || draft.reference.trim() || draft.memo.trim()));
   function saved() {
     setDraft(blankDraft(draft.date));
     onSaved();
-    // the next row starts where this one did
-    requestAnimationFrame(() => {
-      const field = form.current && form.current.querySelector('input');
-      if (field) field.focus();
-    });
+    refocus();
   }
   return html`
     <div class="register-new" ref=${form}>
