@@ -60,17 +60,18 @@ describe('keeping the books by hand', () => {
   test('the account picker ranks word matches first and Tab takes only a certain one', async () => {
     await openScreen(page, '#/journal', 'Journal');
     const picker = quick().getByLabel(/or other account/);
-    // typed text → the account Tab leaves chosen ('' for none)
+    const offer = (typed) => quick().getByRole('option', { name: `New account “${typed}”…`, selected: true });
+    // typed text → the account Tab leaves chosen ('' for none), and whether Tab offered a new account instead
     const cases = [
-      ['repai', '6400 · Repairs and Maintenance'],
-      ['6010', '6010 · Utilities'],
-      ['util', '6010 · Utilities'],
-      ['insur', '6020 · Insurance'],
-      ['epaid', '1300 · Prepaid Expenses'], // the only match, inside a word
-      ['pay', ''], // payable, payroll: several word matches
-      ['revenue', ''],
-      ['penses', ''], // inside two names, at no word start
-      ['zzz', ''],
+      ['repai', '6400 · Repairs and Maintenance', false],
+      ['6010', '6010 · Utilities', false],
+      ['util', '6010 · Utilities', false],
+      ['insur', '6020 · Insurance', false],
+      ['epaid', '', true], // the only match is inside a word (Prepaid): never taken by Tab
+      ['pay', '', false], // payable, payroll: several word matches to choose from
+      ['revenue', '', false], // several accounts of revenue, none certain
+      ['penses', '', true], // inside two names, at no word start
+      ['zzz', '', true],
     ];
     const got = [];
     for (const [typed] of cases) {
@@ -78,12 +79,27 @@ describe('keeping the books by hand', () => {
       await picker.press('Tab'); // leaves nothing chosen
       await picker.fill(typed);
       await picker.press('Tab');
+      const offered = (await offer(typed).count()) === 1;
+      if (offered) await picker.press('Tab'); // a second Tab moves on, the text kept and marked
       const unchosen = (await picker.getAttribute('aria-invalid')) === 'true';
-      got.push([typed, unchosen ? '' : await picker.inputValue()]);
+      got.push([typed, unchosen ? '' : await picker.inputValue(), offered]);
       await picker.focus();
       await picker.press('Escape');
     }
     assert.deepEqual(got, cases);
+
+    // Tab, then Enter, makes the account the chart lacks.
+    await picker.fill('epaid');
+    await picker.press('Tab');
+    await offer('epaid').waitFor();
+    assert.equal(await evaluate(page, () => document.activeElement.getAttribute('role')), 'combobox', 'the offer keeps the keyboard');
+    await picker.press('Enter');
+    const made = page.getByRole('dialog', { name: 'New account' });
+    assert.equal(await made.getByLabel('Name').inputValue(), 'epaid');
+    await made.getByRole('button', { name: 'Cancel' }).click();
+    await made.waitFor({ state: 'hidden' });
+    await picker.focus();
+    await picker.press('Escape');
 
     // The list puts the word match first, and the types of the screen before others.
     const firstOption = async (typed) => {
@@ -365,6 +381,31 @@ describe('keeping the books by hand', () => {
     await openScreen(page, '#/settings?tab=security', 'Settings');
     const made = page.getByRole('table', { name: 'Backups, newest first' }).locator('tbody tr td').first();
     assert.match(await made.innerText(), /^\d{2}\/\d{2}\/\d{4} \d{2}:\d{2}$/);
+    assertClean();
+  });
+
+  test('a new account made from a deposit row is income, its code follows its type, and the row gets the keyboard back', async () => {
+    await openScreen(page, `#/register/${await accountId('1000')}`, 'Register: 1000 · Checking Account');
+    const row = newRow();
+    await row.getByLabel('Deposit').fill('75');
+    const picker = row.getByLabel('Account');
+    await picker.fill('Parking Fees');
+    await row.getByRole('option', { name: 'New account “Parking Fees”…' }).waitFor();
+    await picker.press('Enter');
+    const dialog = page.getByRole('dialog', { name: 'New account' });
+    const code = dialog.getByLabel('Code');
+    assert.equal(await dialog.getByLabel('Type').inputValue(), 'income', 'money in proposes income');
+    const income = await code.inputValue();
+    assert.match(income, /^4\d{3}$/);
+    await dialog.getByLabel('Type').selectOption('expense');
+    assert.match(await code.inputValue(), /^6\d{3}$/, 'the code follows the type');
+    await dialog.getByLabel('Type').selectOption('income');
+    assert.equal(await code.inputValue(), income);
+    await dialog.getByRole('button', { name: 'Create account' }).click();
+    await dialog.waitFor({ state: 'hidden' });
+    assert.equal(await picker.inputValue(), `${income} · Parking Fees`);
+    assert.equal(await evaluate(page, () => document.activeElement.getAttribute('aria-label')), 'Account', 'the row has the keyboard again');
+    await row.getByLabel('Deposit').fill('');
     assertClean();
   });
 });

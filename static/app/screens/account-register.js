@@ -345,7 +345,9 @@ function RowForm({ accountId, accounts, columns, draft, onChange, onSaved, onCan
   const set = (key) => (value) => onChange({ ...draft, [key]: value });
   const problemId = `${label.replace(/\W+/g, '-')}-problem`;
   const account = accounts.find((a) => a.id === accountId);
-  const prefer = account && account.type === 'asset' ? ['expense', 'income'] : [];
+  const typed = typedAmount(draft, columns);
+  // money coming in is mostly income, money going out an expense
+  const prefer = account && account.type === 'asset' ? (typed && typed.side === 'debit' ? ['income', 'expense'] : ['expense', 'income']) : [];
   useUnsaved(!!draft.id); // an open edit is work in hand
 
   async function save() {
