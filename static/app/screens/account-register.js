@@ -160,6 +160,7 @@ export function AccountRegister({ params }) {
   const [view, setView] = useState({ top: 0, height: 540 });
   const [editing, setEditing] = useState(null); // { index, draft }
   const [expanded, setExpanded] = useState(null); // index of a split shown open
+  const [locked, setLocked] = useState(null); // index of a reconciled row whose lock is explained
   const [current, setCurrent] = useState(null); // index of the row that holds the keyboard
   const stick = useRef(true); // keep the newest rows in view after a load
 
@@ -211,8 +212,14 @@ export function AccountRegister({ params }) {
       if (row) row.focus();
     } else if (event.key === 'Enter' && line) {
       event.preventDefault();
-      setEditing({ index, draft: draftFromLine(line, accountId, columns) });
+      edit(index, line);
     }
+  }
+
+  // A reconciled entry is not opened for changes it could not keep: the row says why instead.
+  function edit(index, line) {
+    if (line.reconciled) setLocked(locked === index ? null : index);
+    else setEditing({ index, draft: draftFromLine(line, accountId, columns) });
   }
 
   if (loaded && !account && !detail && error) {
@@ -235,9 +242,10 @@ export function AccountRegister({ params }) {
     }
     rows.push(html`<${LineRow} key=${i} index=${i} line=${line} columns=${columns} current=${i === (current ?? count - 1)}
                                expanded=${expanded === i} onToggle=${() => setExpanded(expanded === i ? null : i)}
-                               onEdit=${() => line && setEditing({ index: i, draft: draftFromLine(line, accountId, columns) })}
+                               onEdit=${() => line && edit(i, line)}
                                onKeyDown=${(e) => rowKey(e, i, line)} onFocus=${() => setCurrent(i)} />`);
     if (expanded === i && line) rows.push(html`<${SplitLines} key=${`split-${i}`} line=${line} index=${i} />`);
+    if (locked === i && line) rows.push(html`<${LockedNote} key=${`locked-${i}`} line=${line} />`);
   }
 
   return html`
@@ -296,8 +304,20 @@ function LineRow({ line, index, columns, current, expanded, onToggle, onEdit, on
       <span role="cell" class="clip" title=${line.memo}>${line.memo}</span>
       <span role="cell" class="num">${amount(columns[0].side)}</span>
       <span role="cell" class="num">${amount(columns[1].side)}</span>
-      <span role="cell" class="register-cleared">${line.cleared ? html`<span title="Cleared" aria-label="Cleared">c</span>` : ''}</span>
+      <span role="cell" class="register-cleared">${line.reconciled
+        ? html`<span class="register-locked" title="Reconciled: locked" aria-label="Reconciled: locked">R</span>`
+        : line.cleared ? html`<span title="Cleared" aria-label="Cleared">c</span>` : ''}</span>
       <span role="cell" class=${`num ${line.balance < 0 ? 'negative' : ''}`}>${formatMoney(line.balance)}</span>
+    </div>`;
+}
+
+function LockedNote({ line }) {
+  return html`
+    <div role="row" class="register-row register-locked-note" aria-label=${`Why the entry of ${formatDate(line.date)} is locked`}>
+      <p role="cell" class="register-span">
+        This entry is part of a completed reconciliation, so it cannot be changed or deleted.
+        To change it, undo that reconciliation first on the <a href=${href('/reconcile')}>Reconcile</a> screen.
+      </p>
     </div>`;
 }
 
