@@ -408,4 +408,29 @@ describe('keeping the books by hand', () => {
     await row.getByLabel('Deposit').fill('');
     assertClean();
   });
+
+  test('a short date is read in the company order and + or - moves it a day', async () => {
+    // the company shows MM/DD/YYYY since the frame test
+    await openScreen(page, `#/register/${await accountId('1000')}`, 'Register: 1000 · Checking Account');
+    const date = newRow().getByLabel('Date');
+    const year = new Date().getFullYear();
+    await date.fill('1/5');
+    await date.press('Tab');
+    assert.equal(await date.inputValue(), `01/05/${year}`, 'no year is this year');
+    await date.fill('12/30/25');
+    await date.press('Tab');
+    assert.equal(await date.inputValue(), '12/30/2025');
+    const moved = [];
+    for (const key of ['+', '+', '+', '-']) {
+      await date.press(key);
+      moved.push(await date.inputValue());
+    }
+    assert.deepEqual(moved, ['12/31/2025', '01/01/2026', '01/02/2026', '01/01/2026']);
+    await date.fill('1-5');
+    await date.press('-');
+    assert.equal(await date.inputValue(), '1-5-', 'a dash inside a date being typed stays a dash');
+    await date.fill('');
+    await date.press('Tab');
+    assertClean();
+  });
 });

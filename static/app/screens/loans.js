@@ -6,7 +6,7 @@ import { useEffect, useMemo, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
 import { useAccounts } from '../accounts.js';
-import { todayIso } from '../dates.js';
+import { formatDate, todayIso } from '../dates.js';
 import { notify } from '../notices.js';
 import { formatMoney, parseMoney, sumMoney } from '../money.js';
 import { AccountField } from '../components/account-picker.js';
@@ -106,7 +106,7 @@ function LoanCard({ loan, onDialog, onChanged }) {
           <button type="button" class="btn btn-danger-quiet" onClick=${() => setRemoving('loan')}>Delete</button>
         </div>
       </div>
-      <p class="card-note">Balance ${formatMoney(loan.balance)} · escrow held ${formatMoney(loan.escrow_balance)} · ${loan.rate_pct} % a year · payment ${formatMoney(loan.payment)} with ${formatMoney(loan.escrow)} escrow · opened at ${formatMoney(loan.opening)} on ${loan.opening_on}${loan.is_active ? '' : ' · closed'}</p>
+      <p class="card-note">Balance ${formatMoney(loan.balance)} · escrow held ${formatMoney(loan.escrow_balance)} · ${loan.rate_pct} % a year · payment ${formatMoney(loan.payment)} with ${formatMoney(loan.escrow)} escrow · opened at ${formatMoney(loan.opening)} on ${formatDate(loan.opening_on)}${loan.is_active ? '' : ' · closed'}</p>
       <${DataTable} caption=${`Payments on the ${loan.lender} loan`} columns=${columns} rows=${loan.payments} onActivate=${setRemoving}
                     empty="No payments recorded yet." />
       <p class="hint">Choose a payment to remove it with its entry.</p>
@@ -130,7 +130,7 @@ function BalanceChart({ loan }) {
     }
     return list;
   }, [loan]);
-  const labels = points.map((p) => p.date);
+  const labels = points.map((p) => formatDate(p.date));
   const options = useMemo(() => {
     const base = categoryChartOptions(labels, [{ label: 'Balance owed', colour: CHART_COLOURS.net }], { xLabel: 'Date', valueFormat: formatMoney });
     return {
@@ -147,7 +147,7 @@ function BalanceChart({ loan }) {
       <table class="sr-only">
         <caption>Balance owed after each payment</caption>
         <thead><tr><th scope="col">Date</th><th scope="col">Balance</th></tr></thead>
-        <tbody>${points.map((p, i) => html`<tr key=${i}><td>${p.date}</td><td>${formatMoney(p.balance)}</td></tr>`)}</tbody>
+        <tbody>${points.map((p, i) => html`<tr key=${i}><td>${formatDate(p.date)}</td><td>${formatMoney(p.balance)}</td></tr>`)}</tbody>
       </table>
     <//>`;
 }
