@@ -90,6 +90,30 @@ export function addDays(isoDate, days) {
   return d.toISOString().slice(0, 10);
 }
 
+// The last date typed in this window: new entries propose it rather than
+// today, so catching up on an earlier period does not land each one on today.
+const LAST_DATE = 'quilby.last-date';
+
+export function rememberDate(value) {
+  if (!isIsoDate(value)) return;
+  try {
+    sessionStorage.setItem(LAST_DATE, value);
+  } catch {
+    // no session storage (a private window, or no browser): today it is
+  }
+}
+
+// The date a new entry starts with.
+export function proposedDate() {
+  try {
+    const last = sessionStorage.getItem(LAST_DATE);
+    if (isIsoDate(last)) return last;
+  } catch {
+    // as above
+  }
+  return todayIso();
+}
+
 export function todayIso(now = new Date()) {
   return `${pad(now.getFullYear(), 4)}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
 }

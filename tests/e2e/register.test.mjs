@@ -433,4 +433,32 @@ describe('keeping the books by hand', () => {
     await date.press('Tab');
     assertClean();
   });
+
+  test('catching up last year: the date typed last is proposed again, and the dashboard and reports show last year in one choice', async () => {
+    const last = new Date().getFullYear() - 1;
+    await openScreen(page, `#/register/${await accountId('1000')}`, 'Register: 1000 · Checking Account');
+    const date = newRow().getByLabel('Date');
+    await date.fill(`12/30/${String(last).slice(2)}`);
+    await date.press('Tab');
+    await openScreen(page, '#/journal', 'Journal');
+    assert.equal(await quick().getByRole('textbox', { name: 'Date', exact: true }).inputValue(), `12/30/${last}`, 'a new entry starts on the date typed last');
+
+    // Last year's figures: the gutter repair of February is its one expense.
+    await openScreen(page, '#/reports', 'Reports');
+    await main().getByRole('group', { name: 'Period' }).getByRole('button', { name: 'Last year' }).click();
+    const statement = page.getByRole('article', { name: 'Profit and loss' });
+    await statement.getByText(`01/01/${last} to 12/31/${last}`).waitFor();
+    assert.equal(await main().getByLabel('From').inputValue(), `01/01/${last}`);
+    assert.match(await statement.getByRole('row', { name: /^Total expenses/ }).innerText(), /310\.00/);
+    await main().getByRole('navigation', { name: 'Statements' }).getByRole('link', { name: 'Balance sheet' }).click();
+    await main().getByRole('group', { name: 'Period' }).getByRole('button', { name: 'Last year' }).click();
+    await page.getByRole('article', { name: 'Balance sheet' }).getByText(`As of 12/31/${last}`).waitFor();
+
+    await openScreen(page, '#/dashboard', 'Dashboard');
+    await main().getByLabel('Year', { exact: true }).selectOption({ label: `Last year (${last})` });
+    const figures = main().getByRole('region', { name: `The year ${last}` });
+    await figures.waitFor();
+    assert.match(await figures.innerText(), new RegExp(`Expenses in ${last}\\s+310\\.00`));
+    assertClean();
+  });
 });

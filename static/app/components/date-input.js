@@ -4,9 +4,10 @@
 // that is no date is marked on the field, naming the format. A small
 // calendar beside it (Alt+Down from the field) picks a date with the mouse
 // or the arrow keys. + and - move a date to the next or the previous day.
+// A date the user typed or picked is remembered for the next new entry.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { html } from '../html.js';
-import { MONTH_NAMES, addDays, dateFormat, dateProblem, formatDate, isIsoDate, monthGrid, parseDateInput, todayIso } from '../dates.js';
+import { MONTH_NAMES, addDays, dateFormat, dateProblem, formatDate, isIsoDate, monthGrid, parseDateInput, rememberDate, todayIso } from '../dates.js';
 import { useStore } from '../store.js';
 import { Field } from './field.js';
 
@@ -16,12 +17,14 @@ export function DateInput({ value, onChange, onLeave, onKeyDown, class: extra = 
   // What the user typed, and the value it stood for; a value from outside
   // (a reset, a loaded record) shows in the display format instead.
   const [typed, setTyped] = useState(() => ({ text: formatDate(current, format), for: current }));
+  const [edited, setEdited] = useState(false);
   const text = typed.for === current ? typed.text : formatDate(current, format);
 
   function input(event) {
     const entered = event.currentTarget.value;
     const parsed = parseDateInput(entered, format);
     setTyped({ text: entered, for: parsed });
+    setEdited(true);
     onChange(parsed);
   }
 
@@ -33,6 +36,7 @@ export function DateInput({ value, onChange, onLeave, onKeyDown, class: extra = 
       event.preventDefault();
       const next = addDays(isIsoDate(current) ? current : todayIso(), step);
       setTyped({ text: formatDate(next, format), for: next });
+      rememberDate(next);
       onChange(next);
       return;
     }
@@ -41,6 +45,8 @@ export function DateInput({ value, onChange, onLeave, onKeyDown, class: extra = 
 
   function tidy() {
     if (isIsoDate(current)) setTyped({ text: formatDate(current, format), for: current });
+    if (edited) rememberDate(current);
+    setEdited(false);
     if (onLeave) onLeave();
   }
 
@@ -115,6 +121,7 @@ export function DateField({ label, value, onChange, error, hint, required, ...re
   }
   function pick(iso) {
     setPicking(false);
+    rememberDate(iso);
     onChange(iso);
     const field = input.current && input.current.querySelector('input');
     if (field) field.focus();

@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
-import { dateProblem, isIsoDate, todayIso } from '../dates.js';
+import { dateProblem, isIsoDate, proposedDate } from '../dates.js';
 import { useAccounts } from '../accounts.js';
 import { useStore } from '../store.js';
 import { company } from '../company.js';
@@ -46,7 +46,7 @@ export function QuickEntry({ onSaved }) {
   const { list: accounts } = useAccounts();
   const { segment_required: segmentRequired } = useStore(company);
   const banks = accounts.filter((a) => a.is_bank);
-  const [entry, setEntry] = useState(() => blank('out', null, todayIso()));
+  const [entry, setEntry] = useState(() => blank('out', null, proposedDate()));
   const [chosen, setChosen] = useState({ account: false, segment: false });
   const [suggestion, setSuggestion] = useState(null);
   const box = useRef(null);

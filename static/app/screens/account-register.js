@@ -11,7 +11,7 @@ import { accountLabel, AccountPicker } from '../components/account-picker.js';
 import { useAccounts } from '../accounts.js';
 import { booksVersion } from '../books-channel.js';
 import { company } from '../company.js';
-import { dateProblem, formatDate, isIsoDate, todayIso } from '../dates.js';
+import { dateProblem, formatDate, isIsoDate, proposedDate } from '../dates.js';
 import { formatMoney, parseMoney } from '../money.js';
 import { notify } from '../notices.js';
 import { href } from '../router.js';
@@ -43,7 +43,7 @@ export function amountColumns(account) {
 
 const otherLines = (line) => (line.entry_lines || []).filter((l) => l.id !== line.line_id);
 
-export function blankDraft(date = todayIso()) {
+export function blankDraft(date = proposedDate()) {
   return { id: null, date, reference: '', description: '', account_id: null, memo: '', first: '', second: '', split: null, property_tag: '', notes: '' };
 }
 

@@ -6,7 +6,7 @@ import { useEffect, useMemo, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
 import { useAccounts } from '../accounts.js';
-import { formatDate, todayIso } from '../dates.js';
+import { formatDate, proposedDate } from '../dates.js';
 import { notify } from '../notices.js';
 import { formatMoney, parseMoney, sumMoney } from '../money.js';
 import { AccountField } from '../components/account-picker.js';
@@ -159,7 +159,7 @@ function LoanForm({ loan, onDone, onCancel }) {
     property_tag: loan ? loan.property_tag : '',
     description: loan ? loan.description : '',
     opening: loan ? formatMoney(loan.opening) : '',
-    opening_on: loan ? loan.opening_on : todayIso(),
+    opening_on: loan ? loan.opening_on : proposedDate(),
     rate_pct: loan ? String(loan.rate_pct) : '',
     payment: loan ? formatMoney(loan.payment) : '',
     escrow: loan ? formatMoney(loan.escrow) : '',
@@ -210,7 +210,7 @@ function PaymentForm({ loan, onDone, onCancel }) {
   const { list } = useAccounts();
   const banks = ofType(list, 'asset');
   const [fields, setFields] = useState(() => ({
-    pay_date: todayIso(),
+    pay_date: proposedDate(),
     bank_account_id: (banks.find((a) => a.is_bank) || banks[0] || {}).id ?? null,
     total: formatMoney(loan.payment),
     interest: '',
@@ -260,7 +260,7 @@ function PaymentForm({ loan, onDone, onCancel }) {
 
 function EscrowForm({ loan, onDone, onCancel }) {
   const { list } = useAccounts();
-  const [fields, setFields] = useState({ kind: 'escrow_out', pay_date: todayIso(), amount: '', account_id: null, notes: '' });
+  const [fields, setFields] = useState({ kind: 'escrow_out', pay_date: proposedDate(), amount: '', account_id: null, notes: '' });
   const set = (key) => (value) => setFields((f) => ({ ...f, [key]: value }));
   async function save() {
     await api.post(`/api/loans/${loan.id}/payments`, { ...fields, amount: money(fields.amount) }, { silent: true });
