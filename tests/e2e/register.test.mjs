@@ -461,4 +461,25 @@ describe('keeping the books by hand', () => {
     assert.match(await figures.innerText(), new RegExp(`Expenses in ${last}\\s+310\\.00`));
     assertClean();
   });
+
+  test('a dialog with typed content asks before Esc or × throws it away', async () => {
+    await openScreen(page, '#/payees', 'Payees');
+    await main().getByRole('button', { name: 'New payee' }).click();
+    const dialog = page.getByRole('dialog', { name: 'New payee' });
+    const name = dialog.getByRole('textbox', { name: /^Name/ });
+    await name.fill('Gutter Pros');
+    const asked = page.waitForEvent('dialog');
+    const pressed = page.keyboard.press('Escape'); // ends once the question is answered
+    const question = await asked;
+    assert.deepEqual([question.type(), question.message()], ['confirm', 'You have typed something that is not saved yet. Leave and lose it?']);
+    await question.dismiss();
+    await pressed;
+    assert.equal(await name.inputValue(), 'Gutter Pros', 'the typing stays when the user says so');
+    const again = page.waitForEvent('dialog');
+    const closing = dialog.getByRole('button', { name: 'Close' }).click();
+    await (await again).accept();
+    await closing;
+    await dialog.waitFor({ state: 'hidden' });
+    assertClean();
+  });
 });
