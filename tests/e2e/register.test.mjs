@@ -482,4 +482,19 @@ describe('keeping the books by hand', () => {
     await dialog.waitFor({ state: 'hidden' });
     assertClean();
   });
+
+  test('a payee picked in a new row brings the account and amount of its last entry', async () => {
+    await openScreen(page, `#/register/${await accountId('1000')}`, 'Register: 1000 · Checking Account');
+    const row = newRow();
+    await row.getByLabel('Payee or description').fill('acme');
+    await row.getByRole('option', { name: /Acme Plumbing/ }).waitFor();
+    await row.getByLabel('Payee or description').press('Enter');
+    // the repair of 125.00 (changed from 120.50 in place) is the last one
+    await page.waitForFunction(() => document.querySelector('[role="group"][aria-label="New entry"] input[aria-label="Payment"]').value === '125.00');
+    assert.equal(await row.getByLabel('Account').inputValue(), '6400 · Repairs and Maintenance');
+    assert.equal(await row.getByLabel('Deposit').inputValue(), '');
+    await row.getByLabel('Payee or description').fill('');
+    await row.getByLabel('Payment').fill('');
+    assertClean();
+  });
 });

@@ -93,6 +93,19 @@ export function draftProblem(draft, accountId, columns, segmentRequired) {
   return '';
 }
 
+// The other account and the amount of the newest simple entry of this payee on
+// this account, as fields of a row, or null.
+async function lastUse(name, accountId, columns) {
+  const rows = await api.get('/api/transactions', { query: { search: name, account_id: accountId, limit: 20 }, silent: true }).catch(() => null);
+  const same = (t) => t.description.trim().toLowerCase() === name.trim().toLowerCase() && t.lines.length === 2;
+  const entry = Array.isArray(rows) ? rows.find(same) : null;
+  const own = entry && entry.lines.find((l) => l.account_id === accountId);
+  const other = entry && entry.lines.find((l) => l !== own);
+  if (!own || !other || other.account_id === accountId) return null;
+  const side = own.debit ? 'debit' : 'credit';
+  return { account_id: other.account_id, [columns[0].side === side ? 'first' : 'second']: formatMoney(own[side]) };
+}
+
 export function draftBody(draft, accountId, columns) {
   let lines;
   if (draft.split) {
@@ -384,10 +397,19 @@ function RowForm({ accountId, accounts, columns, draft, onChange, onSaved, onCan
     onSaved();
   }
 
+  // A payee picked in a fresh row brings the account and amount of its last entry here.
   async function pickPayee(payee) {
-    const next = { ...draft, description: payee.name };
+    let next = { ...draft, description: payee.name };
+    const fresh = !next.account_id && !next.split && !next.first.trim() && !next.second.trim();
     if (!next.account_id && !next.split && payee.default_account_id) next.account_id = payee.default_account_id;
     onChange(next);
+    if (fresh && !next.id) {
+      const last = await lastUse(payee.name, accountId, columns);
+      if (last) {
+        next = { ...next, ...last };
+        onChange(next);
+      }
+    }
     if (next.property_tag) return;
     const found = await api.get('/api/suggest', { query: { text: payee.name, kind: 'expense' }, silent: true }).catch(() => null);
     if (found && found.property_tag) onChange({ ...next, property_tag: found.property_tag });
