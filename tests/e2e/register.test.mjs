@@ -497,4 +497,24 @@ describe('keeping the books by hand', () => {
     await row.getByLabel('Payment').fill('');
     assertClean();
   });
+
+  test('polish: the balance reads apart, a field message floats under its field, the export takes the dates shown', async () => {
+    await openScreen(page, `#/register/${await accountId('1000')}`, 'Register: 1000 · Checking Account');
+    assert.match(await main().locator('.register-summary').innerText(), /· balance -?[\d,]+\.\d{2}\./);
+    const row = newRow();
+    const fields = row.locator('.register-fields');
+    const before = await fields.evaluate((el) => el.getBoundingClientRect().height);
+    await row.getByLabel('Account').fill('pay');
+    await row.getByLabel('Account').press('Tab');
+    await row.locator('.field-error', { hasText: 'fits' }).waitFor();
+    assert.equal(await fields.evaluate((el) => el.getBoundingClientRect().height), before, 'the row keeps its height');
+    await row.getByLabel('Account').fill('');
+    await row.getByLabel('Account').press('Tab');
+
+    await openScreen(page, '#/journal?start=2026-01-01&end=2026-06-30', 'Journal');
+    const exported = new URL(await main().getByRole('link', { name: 'Export CSV' }).getAttribute('href'), server.url);
+    assert.deepEqual([exported.pathname, exported.searchParams.get('start'), exported.searchParams.get('end')],
+      ['/api/export/transactions', '2026-01-01', '2026-06-30']);
+    assertClean();
+  });
 });

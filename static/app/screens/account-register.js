@@ -270,8 +270,7 @@ export function AccountRegister({ params }) {
       ${error && html`<p class="error" role="alert">${error}</p>`}
       ${detail && html`
         <p class="card-note register-summary">
-          ${count.toLocaleString('en-US')} ${count === 1 ? 'line' : 'lines'} · balance
-          <strong class=${detail.total < 0 ? 'negative' : ''}>${formatMoney(detail.total)}</strong>.
+          ${count.toLocaleString('en-US')} ${count === 1 ? 'line' : 'lines'} · balance${' '}<strong class=${detail.total < 0 ? 'negative' : ''}>${formatMoney(detail.total)}</strong>.
           Enter or a click changes a row; the arrow keys move between rows.
         </p>
         <div role="table" class="register" aria-label=${`Register of ${account ? accountLabel(account) : 'the account'}, oldest first`} aria-rowcount=${count + 1}>
