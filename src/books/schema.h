@@ -40,4 +40,8 @@ void configure_connection(SQLite::Database& db);
 // nothing. Running it again changes nothing. Throws on any failure.
 void init_db(SQLite::Database& db, const SchemaSetup& setup = {});
 
+// The starting chart "Rental property" in place of the default one, for books
+// that have no entries or payees yet (false, and nothing changed, otherwise).
+bool use_rental_chart(SQLite::Database& db);
+
 }  // namespace quilby
