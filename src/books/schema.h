@@ -44,5 +44,8 @@ void init_db(SQLite::Database& db, const SchemaSetup& setup = {});
 // from the lines: rebuilt from scratch, and compared with the lines month by month.
 void rebuild_account_month_totals(SQLite::Database& db);
 bool account_month_totals_in_step(SQLite::Database& db);
+// The starting chart "Rental property" in place of the default one, for books
+// that have no entries or payees yet (false, and nothing changed, otherwise).
+bool use_rental_chart(SQLite::Database& db);
 
 }  // namespace quilby

@@ -1,5 +1,6 @@
 // The rows a company starts with: its properties from the registry and the
-// default chart of accounts, each only into an empty table.
+// default chart of accounts, each only into an empty table; and the rental
+// starting chart offered at creation instead of the default one.
 #include <SQLiteCpp/Statement.h>
 
 #include "books/schema_parts.h"
@@ -11,6 +12,7 @@ struct DefaultAccount {
   const char* code;
   const char* name;
   const char* type;
+  const char* schedule_e_line = "";
 };
 
 // Ids follow this order; 2600 comes before 2500 on purpose.
@@ -59,6 +61,63 @@ constexpr DefaultAccount kDefaultChart[] = {
     {"6900", "Other Expenses", "expense"},
 };
 
+// A landlord's chart: the balance-sheet accounts the postings look for, rents,
+// and every Schedule E expense line with an account of its own.
+constexpr DefaultAccount kRentalChart[] = {
+    {"1000", "Checking Account", "asset"},
+    {"1010", "Savings Account", "asset"},
+    {"1100", "Accounts Receivable", "asset"},
+    {"1300", "Prepaid Expenses", "asset"},
+    {"1350", "Escrow Held by Lender", "asset"},
+    {"1400", "Buildings", "asset"},
+    {"1410", "Land", "asset"},
+    {"1420", "Improvements", "asset"},
+    {"1510", "Accumulated Depreciation", "asset"},
+    {"2000", "Accounts Payable", "liability"},
+    {"2100", "Credit Cards", "liability"},
+    {"2400", "Security Deposits Held", "liability"},
+    {"2600", "Mortgages Payable", "liability"},
+    {"3000", "Owner's Equity", "equity"},
+    {"3100", "Owner's Draw", "equity"},
+    {"3200", "Retained Earnings", "equity"},
+    {"4000", "Rents Received", "income"},
+    {"4010", "Late Fees", "income"},
+    {"4020", "Laundry and Other Rental Income", "income"},
+    {"4900", "Other Income", "income"},
+    {"6000", "Advertising", "expense", "advertising"},
+    {"6010", "Utilities", "expense", "utilities"},
+    {"6020", "Insurance", "expense", "insurance"},
+    {"6030", "Supplies", "expense", "supplies"},
+    {"6040", "Legal and Professional Fees", "expense", "legal"},
+    {"6050", "Management Fees", "expense", "management"},
+    {"6060", "Auto and Travel", "expense", "auto_travel"},
+    {"6070", "Cleaning and Maintenance", "expense", "cleaning"},
+    {"6080", "Commissions", "expense", "commissions"},
+    {"6100", "Property Tax", "expense", "taxes"},
+    {"6150", "Mortgage Interest", "expense", "mortgage"},
+    {"6160", "Other Interest", "expense", "other_interest"},
+    {"6200", "Depreciation", "expense", "depreciation"},
+    {"6300", "Bank Fees", "expense", "other"},
+    {"6400", "Repairs", "expense", "repairs"},
+    {"6900", "Other Expenses", "expense", "other"},
+};
+
+template <std::size_t N>
+void insert_chart(SQLite::Database& db, const DefaultAccount (&chart)[N]) {
+  SQLite::Statement insert(
+      db, "INSERT INTO accounts (code, name, type, description, is_active, parent_id, "
+          "schedule_e_line) VALUES (?, ?, ?, '', 1, NULL, ?)");
+  for (const auto& account : chart) {
+    insert.bind(1, account.code);
+    insert.bind(2, account.name);
+    insert.bind(3, account.type);
+    insert.bind(4, account.schedule_e_line);
+    insert.exec();
+    insert.reset();
+  }
+  db.exec(BANK_FLAG_DEFAULT_SQL);
+}
+
 }  // namespace
 
 void seed_properties(SQLite::Database& db, const std::vector<std::string>& names) {
@@ -75,17 +134,18 @@ void seed_properties(SQLite::Database& db, const std::vector<std::string>& names
 
 void seed_accounts(SQLite::Database& db) {
   if (has_rows(db, "accounts")) return;
-  SQLite::Statement insert(
-      db, "INSERT INTO accounts (code, name, type, description, is_active, parent_id, "
-          "schedule_e_line) VALUES (?, ?, ?, '', 1, NULL, '')");
-  for (const auto& account : kDefaultChart) {
-    insert.bind(1, account.code);
-    insert.bind(2, account.name);
-    insert.bind(3, account.type);
-    insert.exec();
-    insert.reset();
-  }
-  db.exec(BANK_FLAG_DEFAULT_SQL);
+  insert_chart(db, kDefaultChart);
 }
 
 }  // namespace quilby::detail
+
+namespace quilby {
+
+bool use_rental_chart(SQLite::Database& db) {
+  if (detail::has_rows(db, "transaction_lines") || detail::has_rows(db, "payees")) return false;
+  db.exec("DELETE FROM accounts");
+  detail::insert_chart(db, detail::kRentalChart);
+  return true;
+}
+
+}  // namespace quilby

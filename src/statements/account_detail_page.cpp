@@ -29,19 +29,24 @@ void bind_period(SQLite::Statement& query, std::int64_t account_id, const EntryF
   if (!period.property.empty()) query.bind(4, period.property);
 }
 
+struct EntryLines {
+  Json lines = Json::array();
+  bool reconciled = false;  // a line belongs to a finished reconciliation: the entry is locked
+};
+
 // Every line of the listed entries, the account's own included, by line id.
-std::unordered_map<std::int64_t, Json> entry_lines(SQLite::Database& db, const Json& entry_ids) {
-  std::unordered_map<std::int64_t, Json> by_entry;
+std::unordered_map<std::int64_t, EntryLines> entry_lines(SQLite::Database& db, const Json& entry_ids) {
+  std::unordered_map<std::int64_t, EntryLines> by_entry;
   SQLite::Statement query(db,
                           "SELECT l.transaction_id, l.id, l.account_id, a.code, a.name, COALESCE(l.debit, 0), "
-                          "COALESCE(l.credit, 0), l.memo FROM transaction_lines l "
+                          "COALESCE(l.credit, 0), l.memo, l.reconciliation_id IS NOT NULL FROM transaction_lines l "
                           "LEFT JOIN accounts a ON a.id = l.account_id "
                           "WHERE l.transaction_id IN (SELECT value FROM json_each(?)) ORDER BY l.id");
   query.bind(1, entry_ids.dump());
   while (query.executeStep()) {
-    Json& lines = by_entry[query.getColumn(0).getInt64()];
-    if (lines.is_null()) lines = Json::array();
-    lines.push_back({{"id", query.getColumn(1).getInt64()},
+    EntryLines& entry = by_entry[query.getColumn(0).getInt64()];
+    entry.reconciled = entry.reconciled || query.getColumn(8).getInt64() != 0;
+    entry.lines.push_back({{"id", query.getColumn(1).getInt64()},
                      {"account_id", query.getColumn(2).getInt64()},
                      {"account_code", column_text(query.getColumn(3))},
                      {"account_name", column_text(query.getColumn(4))},
@@ -147,8 +152,12 @@ Json account_detail_page_json(SQLite::Database& db, std::int64_t account_id, con
                      {"cleared", row.cleared},
                      {"balance", from_cents(running)}});
   }
-  std::unordered_map<std::int64_t, Json> others = entry_lines(db, entry_ids);
-  for (Json& line : lines) line["entry_lines"] = others[line["transaction_id"].get<std::int64_t>()];
+  std::unordered_map<std::int64_t, EntryLines> others = entry_lines(db, entry_ids);
+  for (Json& line : lines) {
+    const EntryLines& entry = others[line["transaction_id"].get<std::int64_t>()];
+    line["entry_lines"] = entry.lines;
+    line["reconciled"] = entry.reconciled;
+  }
 
   return {{"account_id", account_id},
           {"code", account.getColumn(0).getString()},

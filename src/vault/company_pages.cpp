@@ -1,9 +1,15 @@
 #include "vault/company_pages.h"
 
+#include <mutex>
+
+#include "books/schema.h"
+#include "shell/db_lock.h"
 #include "shell/pages.h"
 #include "shell/request_context.h"
+#include "vault/get_db.h"
 #include "vault/lock.h"
 #include "vault/open_company.h"
+#include "vault/persist.h"
 #include "vault/registry.h"
 
 namespace quilby {
@@ -71,11 +77,23 @@ Answer unlock(Request& request) {
 
 Answer create_page(Request&) { return render_page("create.html", Json::object()); }
 
+// The starting chart chosen on the create page: "rental", or the default one.
+void use_starting_chart(const std::string& chart) {
+  if (chart != "rental") return;
+  std::lock_guard lock(DB_LOCK());
+  if (get_db([](SQLite::Database& db) { return use_rental_chart(db); })) persist_active();
+}
+
 Answer create_db(Request& request) {
   const std::string name = field(request, "name");
+  const std::string chart = field(request, "chart");
   const OpenOutcome outcome = create_company(name, field(request, "password"), field(request, "confirm"));
-  if (outcome.ok()) return enter(outcome);
-  return render_page("create.html", {{"error", outcome.error}, {"name", name}});
+  if (!outcome.ok()) {
+    return render_page("create.html", {{"error", outcome.error}, {"name", name}, {"rental", chart == "rental"}});
+  }
+  Answer answer = enter(outcome);
+  use_starting_chart(chart);
+  return answer;
 }
 
 Answer lock(Request&) {

@@ -1,6 +1,6 @@
 // The application: picks the screen for the current address, keeps the
 // focus at the top of a new screen, and handles Close Quilby.
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import { html } from './html.js';
 import { api } from './api.js';
 import { announce } from './books-channel.js';
@@ -28,7 +28,9 @@ export function App() {
   const first = useRef(true);
   const { screen: Screen, section, params } = resolve(route.path);
 
-  useEffect(() => {
+  // In the layout pass of the new screen: an effect after paint waits for an
+  // animation frame, and could take the keyboard from a field typed in meanwhile.
+  useLayoutEffect(() => {
     if (first.current) {
       first.current = false;
       return;

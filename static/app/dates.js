@@ -50,19 +50,28 @@ function weekDate(year, week, day) {
   return monday.toISOString().slice(0, 10);
 }
 
-// Typed text → ISO text when it is a date in the company's format (slashes,
-// dashes or dots between the numbers, a four-digit year) or in the ISO basic
-// or week form, else the trimmed text unchanged (ISO passes through).
-export function parseDateInput(input, format = dateFormat.get()) {
+// A two-digit year in the century that puts it nearest to now (at most 20 years ahead).
+function fullYear(digits, now) {
+  if (digits.length === 4) return Number(digits);
+  const year = Math.floor(now.getFullYear() / 100) * 100 + Number(digits);
+  return year > now.getFullYear() + 20 ? year - 100 : year;
+}
+
+// Typed text → ISO text when it is a date in the company's order (day first
+// for DD/MM/YYYY, month first otherwise; slashes, dashes or dots between the
+// numbers; a year of four or two digits, or none for this year) or in the
+// ISO basic or week form, else the trimmed text unchanged (ISO passes through).
+export function parseDateInput(input, format = dateFormat.get(), now = new Date()) {
   const text = String(input ?? '').trim();
   const basic = text.match(/^(\d{4})(\d{2})(\d{2})$/);
   if (basic) return iso(Number(basic[1]), Number(basic[2]), Number(basic[3])) || text;
   const week = text.match(/^(\d{4})-?W(\d{2})-?([1-7])$/);
   if (week) return weekDate(Number(week[1]), Number(week[2]), Number(week[3])) || text;
-  const numeric = text.match(/^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})$/);
-  if (numeric && (format === 'MM/DD/YYYY' || format === 'DD/MM/YYYY')) {
-    const [a, b, y] = numeric.slice(1).map(Number);
-    const found = format === 'MM/DD/YYYY' ? iso(y, a, b) : iso(y, b, a);
+  const numeric = text.match(/^(\d{1,2})([/.-])(\d{1,2})(?:\2(\d{4}|\d{2}))?$/);
+  if (numeric) {
+    const [a, b] = [Number(numeric[1]), Number(numeric[3])];
+    const y = numeric[4] ? fullYear(numeric[4], now) : now.getFullYear();
+    const found = format === 'DD/MM/YYYY' ? iso(y, b, a) : iso(y, a, b);
     if (found) return found;
   }
   const named = text.match(/^([A-Za-z]{3})[a-z]*\.?\s+(\d{1,2}),?\s+(\d{4})$/);
@@ -72,6 +81,37 @@ export function parseDateInput(input, format = dateFormat.get()) {
     if (found) return found;
   }
   return text;
+}
+
+// The day `days` after (before, when negative) an ISO date.
+export function addDays(isoDate, days) {
+  const d = new Date(`${isoDate}T00:00:00Z`);
+  d.setUTCDate(d.getUTCDate() + days);
+  return d.toISOString().slice(0, 10);
+}
+
+// The last date typed in this window: new entries propose it rather than
+// today, so catching up on an earlier period does not land each one on today.
+const LAST_DATE = 'quilby.last-date';
+
+export function rememberDate(value) {
+  if (!isIsoDate(value)) return;
+  try {
+    sessionStorage.setItem(LAST_DATE, value);
+  } catch {
+    // no session storage (a private window, or no browser): today it is
+  }
+}
+
+// The date a new entry starts with.
+export function proposedDate() {
+  try {
+    const last = sessionStorage.getItem(LAST_DATE);
+    if (isIsoDate(last)) return last;
+  } catch {
+    // as above
+  }
+  return todayIso();
 }
 
 export function todayIso(now = new Date()) {

@@ -13,6 +13,9 @@ import { UpdateBanner } from './components/update-banner.js';
 import { StaleBanner } from './components/unlock-again.js';
 import { mayLeave } from './unsaved.js';
 
+// The help page of the screen shown (each sidebar section has one), else the help home.
+const helpPage = (section) => (section === '/register' ? '/help/registers' : section ? `/help${section}` : '/help/');
+
 function skipToContent(event) {
   event.preventDefault(); // the hash belongs to the router
   const heading = document.querySelector('#main h1') || document.getElementById('main');
@@ -78,7 +81,7 @@ export function Layout({ section, companyName, onCloseApp, registerId = null, ch
             <li key=${s.path}>
               <a href=${href(s.path)} aria-current=${s.path === section ? 'page' : undefined}>${s.label}</a>
             </li>`)}
-          <li><a href="/help/" target="_blank" rel="noopener">Help</a></li>
+          <li><a href=${helpPage(section)} target="_blank" rel="noopener">Help</a></li>
         </ul>
         <${RegisterLinks} current=${registerId} />
         <div class="sidebar-foot">

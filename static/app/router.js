@@ -36,18 +36,36 @@ export function useRoute() {
   const [route, setRoute] = useState(() => parseHash(window.location.hash));
   useEffect(() => {
     let shown = parseHash(window.location.hash);
+    let agreed = null; // the path a link click was already allowed to leave for
+    // A link to another screen asks before the address changes, so a "stay"
+    // leaves the address as it was rather than putting it back afterwards.
+    const clicked = (event) => {
+      if (event.defaultPrevented || event.button !== 0 || event.metaKey || event.ctrlKey || event.shiftKey || event.altKey) return;
+      const link = event.target instanceof Element && event.target.closest('a[href^="#/"]');
+      if (!link || (link.target && link.target !== '_self')) return;
+      const next = parseHash(link.getAttribute('href'));
+      if (next.path === shown.path) return;
+      if (mayLeave()) agreed = next.path;
+      else event.preventDefault();
+    };
     const update = () => {
       const next = parseHash(window.location.hash);
+      const asked = agreed === next.path;
+      agreed = null;
       // another screen with typed work still open: ask, and stay if told to
-      if (next.path !== shown.path && !mayLeave()) {
+      if (next.path !== shown.path && !asked && !mayLeave()) {
         window.history.replaceState(null, '', href(shown.path, shown.query));
         return;
       }
       shown = next;
       setRoute(next);
     };
+    document.addEventListener('click', clicked);
     window.addEventListener('hashchange', update);
-    return () => window.removeEventListener('hashchange', update);
+    return () => {
+      document.removeEventListener('click', clicked);
+      window.removeEventListener('hashchange', update);
+    };
   }, []);
   return route;
 }

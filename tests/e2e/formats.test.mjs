@@ -43,11 +43,21 @@ test('dates typed in the company format are read as ISO; anything else is sent a
     ['3/5/2026', 'MM/DD/YYYY', '2026-03-05'], ['3/5/2026', 'DD/MM/YYYY', '2026-05-03'],
     ['03.05.2026', 'DD/MM/YYYY', '2026-05-03'], ['Aug 5, 2026', 'Mon DD, YYYY', '2026-08-05'],
     ['august 05 2026', 'YYYY-MM-DD', '2026-08-05'], ['2/30/2026', 'MM/DD/YYYY', '2/30/2026'],
-    ['3/5/2026', 'YYYY-MM-DD', '3/5/2026'], [' 2026-01-15 ', 'MM/DD/YYYY', '2026-01-15'],
+    ['3/5/2026', 'YYYY-MM-DD', '2026-03-05'], [' 2026-01-15 ', 'MM/DD/YYYY', '2026-01-15'],
     ['20260115', 'MM/DD/YYYY', '2026-01-15'], ['2026-W03-4', 'DD/MM/YYYY', '2026-01-15'], ['2026W534', 'YYYY-MM-DD', '2026-12-31'],
     ['2020-W53-5', 'YYYY-MM-DD', '2021-01-01'], ['2021-W53-1', 'YYYY-MM-DD', '2021-W53-1'], ['20260230', 'YYYY-MM-DD', '20260230'],
   ];
   assert.deepEqual(cases.map(([v, f]) => [v, f, parseDateInput(v, f)]), cases);
+
+  // Short forms in the company's order: a two-digit year, or none for this year.
+  const now = new Date(2026, 6, 1);
+  const short = [
+    ['1/5/26', 'MM/DD/YYYY', '2026-01-05'], ['1/5/26', 'DD/MM/YYYY', '2026-05-01'], ['1/5', 'MM/DD/YYYY', '2026-01-05'],
+    ['1/5', 'DD/MM/YYYY', '2026-05-01'], ['1/5', 'YYYY-MM-DD', '2026-01-05'], ['12-31-25', 'Mon DD, YYYY', '2025-12-31'],
+    ['1.5.99', 'DD/MM/YYYY', '1999-05-01'], ['1/5/46', 'MM/DD/YYYY', '2046-01-05'], ['2/30', 'MM/DD/YYYY', '2/30'],
+    ['1/5-26', 'MM/DD/YYYY', '1/5-26'], ['13/5', 'MM/DD/YYYY', '13/5'],
+  ];
+  assert.deepEqual(short.map(([v, f]) => [v, f, parseDateInput(v, f, now)]), short);
 });
 
 test('a date that cannot be sent names the company format; amounts beyond the cents are caught', () => {

@@ -9,6 +9,9 @@ import { arrived, evaluate, openScreen, unlock, withQuilbyAndBrowser } from './h
 
 const HELP = new URL('../../help/', import.meta.url);
 const PAGES = readdirSync(HELP).filter((f) => f.endsWith('.html') && f !== '404.html');
+// The sections of the sidebar, [path without its slash, label], as the application lists them.
+const SIDEBAR = [...readFileSync(new URL('../../static/app/subsystems.js', import.meta.url), 'utf8')
+  .matchAll(/\{ path: '\/([a-z0-9-]+)', label: '([^']+)' \}/g)].map(([, slug, label]) => [slug, label]);
 const SCREENS = ['dashboard', 'journal', 'registers', 'accounts', 'payees', 'properties', 'reports', 'settings'];
 
 // Every text the screen shows as a whole element, and every accessible label.
@@ -31,6 +34,17 @@ describe('the help site', () => {
   test('every page links back to the application, and each screen has its page', async () => {
     const missing = SCREENS.filter((s) => !PAGES.includes(`${s}.html`));
     assert.deepEqual(missing, []);
+    // every section of the sidebar: a page headed with its label, listed on the help home
+    const sidebar = SIDEBAR;
+    assert.ok(sidebar.length > 0, 'the sidebar sections are found');
+    const home = readFileSync(new URL('index.html', HELP), 'utf8');
+    const pageOf = ([slug, label]) => {
+      if (!PAGES.includes(`${slug}.html`)) return [slug, label, 'no page'];
+      const heading = readFileSync(new URL(`${slug}.html`, HELP), 'utf8').match(/<h1>([^<]*)<\/h1>/);
+      if (!heading || heading[1] !== label) return [slug, label, `headed ${heading && heading[1]}`];
+      return [slug, label, home.includes(`<a href="/help/${slug}">${label}</a>`) ? 'listed' : 'not on the help home'];
+    };
+    assert.deepEqual(sidebar.map(pageOf), sidebar.map(([slug, label]) => [slug, label, 'listed']));
     for (const file of PAGES) {
       const res = await page.goto(`${server.url}/help/${file === 'index.html' ? '' : file.replace(/\.html$/, '')}`);
       assert.equal(res.status(), 200, file);
@@ -50,6 +64,18 @@ describe('the help site', () => {
       await api.put(`/api/accounts/${checking.id}`, { ...checking, is_bank: true });
       await (await import('/static/app/accounts.js')).reloadAccounts();
     });
+    // The sidebar's Help leads from each section to its own page.
+    const helpOf = [];
+    for (const [slug, label] of SIDEBAR) {
+      await openScreen(page, `#/${slug}`, /./);
+      const link = page.getByRole('navigation', { name: 'Subsystems' }).getByRole('link', { name: 'Help', exact: true });
+      const target = await link.getAttribute('href');
+      const res = await page.request.get(`${server.url}${target}`);
+      const heading = (await res.text()).match(/<h1>([^<]*)<\/h1>/);
+      helpOf.push([label, res.status(), heading && heading[1]]);
+    }
+    assert.deepEqual(helpOf, SIDEBAR.map(([, label]) => [label, 200, label]));
+
     const wrong = [];
     for (const file of PAGES) {
       const parts = [...readFileSync(new URL(file, HELP), 'utf8').matchAll(/<section data-screen="([^"]+)">([\s\S]*?)<\/section>/g)];

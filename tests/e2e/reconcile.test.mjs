@@ -82,6 +82,25 @@ describe('bank reconciliation', () => {
     assert.equal(await report.getByRole('table', { name: 'Cleared' }).locator('tbody tr').count(), 3);
     assert.match(await report.getByRole('table', { name: 'Outstanding on that day' }).innerText(), /Nothing was outstanding/);
     await main().getByRole('link', { name: 'Back to reconcile' }).click();
+    await main().getByRole('button', { name: 'Undo' }).waitFor();
+
+    // In the register a reconciled row shows its lock, and says why when opened, before any change is typed.
+    const bank = await page.evaluate(async () => (await (await fetch('/api/accounts')).json()).find((a) => a.code === '1000').id);
+    await openScreen(page, `#/register/${bank}`, 'Register: 1000 · Checking Account');
+    const register = main().getByRole('table', { name: /^Register of/ });
+    const rowOf = (text) => register.locator('[role="row"][data-index]').filter({ hasText: text });
+    await rowOf('Plumber').getByLabel('Reconciled: locked').waitFor();
+    assert.equal(await rowOf('Rent unit 1 April').getByLabel('Reconciled: locked').count(), 0, 'April is not reconciled');
+    await rowOf('Plumber').click();
+    const why = register.getByRole('row', { name: /^Why the entry of .+ is locked$/ });
+    assert.match(await why.innerText(), /part of a completed reconciliation, so it cannot be changed or deleted/);
+    assert.equal(await page.getByRole('group', { name: /^Change the entry of/ }).count(), 0, 'no form to type into');
+    await rowOf('Rent unit 1 April').click();
+    const edit = page.getByRole('group', { name: /^Change the entry of/ });
+    await edit.getByRole('button', { name: 'Delete entry' }).waitFor();
+    await edit.getByRole('button', { name: 'Cancel' }).click();
+    await why.getByRole('link', { name: 'Reconcile' }).click();
+    await page.getByRole('heading', { level: 1, name: 'Reconcile' }).waitFor();
 
     await main().getByRole('button', { name: 'Undo' }).click();
     const confirm = page.getByRole('dialog', { name: 'Undo this reconciliation?' });

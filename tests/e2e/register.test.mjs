@@ -60,17 +60,18 @@ describe('keeping the books by hand', () => {
   test('the account picker ranks word matches first and Tab takes only a certain one', async () => {
     await openScreen(page, '#/journal', 'Journal');
     const picker = quick().getByLabel(/or other account/);
-    // typed text → the account Tab leaves chosen ('' for none)
+    const offer = (typed) => quick().getByRole('option', { name: `New account “${typed}”…`, selected: true });
+    // typed text → the account Tab leaves chosen ('' for none), and whether Tab offered a new account instead
     const cases = [
-      ['repai', '6400 · Repairs and Maintenance'],
-      ['6010', '6010 · Utilities'],
-      ['util', '6010 · Utilities'],
-      ['insur', '6020 · Insurance'],
-      ['epaid', '1300 · Prepaid Expenses'], // the only match, inside a word
-      ['pay', ''], // payable, payroll: several word matches
-      ['revenue', ''],
-      ['penses', ''], // inside two names, at no word start
-      ['zzz', ''],
+      ['repai', '6400 · Repairs and Maintenance', false],
+      ['6010', '6010 · Utilities', false],
+      ['util', '6010 · Utilities', false],
+      ['insur', '6020 · Insurance', false],
+      ['epaid', '', true], // the only match is inside a word (Prepaid): never taken by Tab
+      ['pay', '', false], // payable, payroll: several word matches to choose from
+      ['revenue', '', false], // several accounts of revenue, none certain
+      ['penses', '', true], // inside two names, at no word start
+      ['zzz', '', true],
     ];
     const got = [];
     for (const [typed] of cases) {
@@ -78,12 +79,27 @@ describe('keeping the books by hand', () => {
       await picker.press('Tab'); // leaves nothing chosen
       await picker.fill(typed);
       await picker.press('Tab');
+      const offered = (await offer(typed).count()) === 1;
+      if (offered) await picker.press('Tab'); // a second Tab moves on, the text kept and marked
       const unchosen = (await picker.getAttribute('aria-invalid')) === 'true';
-      got.push([typed, unchosen ? '' : await picker.inputValue()]);
+      got.push([typed, unchosen ? '' : await picker.inputValue(), offered]);
       await picker.focus();
       await picker.press('Escape');
     }
     assert.deepEqual(got, cases);
+
+    // Tab, then Enter, makes the account the chart lacks.
+    await picker.fill('epaid');
+    await picker.press('Tab');
+    await offer('epaid').waitFor();
+    assert.equal(await evaluate(page, () => document.activeElement.getAttribute('role')), 'combobox', 'the offer keeps the keyboard');
+    await picker.press('Enter');
+    const made = page.getByRole('dialog', { name: 'New account' });
+    assert.equal(await made.getByLabel('Name').inputValue(), 'epaid');
+    await made.getByRole('button', { name: 'Cancel' }).click();
+    await made.waitFor({ state: 'hidden' });
+    await picker.focus();
+    await picker.press('Escape');
 
     // The list puts the word match first, and the types of the screen before others.
     const firstOption = async (typed) => {
@@ -244,7 +260,9 @@ describe('keeping the books by hand', () => {
     assert.deepEqual([question.type(), question.message()], ['confirm', 'You have typed something that is not saved yet. Leave and lose it?']);
     await question.dismiss();
     await clicked;
-    assert.match(page.url(), /#\/register\//, 'the screen stays');
+    // the page's own address, not the driver's last report of it
+    assert.match(await evaluate(page, () => window.location.hash), /^#\/register\//, 'the screen stays');
+    await page.getByRole('heading', { level: 1, name: /^Register: / }).waitFor();
     assert.equal(await row.getByLabel('Payee or description').inputValue(), 'Half typed');
     const unloading = page.waitForEvent('dialog');
     await page.close({ runBeforeUnload: true });
@@ -363,6 +381,140 @@ describe('keeping the books by hand', () => {
     await openScreen(page, '#/settings?tab=security', 'Settings');
     const made = page.getByRole('table', { name: 'Backups, newest first' }).locator('tbody tr td').first();
     assert.match(await made.innerText(), /^\d{2}\/\d{2}\/\d{4} \d{2}:\d{2}$/);
+    assertClean();
+  });
+
+  test('a new account made from a deposit row is income, its code follows its type, and the row gets the keyboard back', async () => {
+    await openScreen(page, `#/register/${await accountId('1000')}`, 'Register: 1000 · Checking Account');
+    const row = newRow();
+    await row.getByLabel('Deposit').fill('75');
+    const picker = row.getByLabel('Account');
+    await picker.fill('Parking Fees');
+    await row.getByRole('option', { name: 'New account “Parking Fees”…' }).waitFor();
+    await picker.press('Enter');
+    const dialog = page.getByRole('dialog', { name: 'New account' });
+    const code = dialog.getByLabel('Code');
+    assert.equal(await dialog.getByLabel('Type').inputValue(), 'income', 'money in proposes income');
+    const income = await code.inputValue();
+    assert.match(income, /^4\d{3}$/);
+    await dialog.getByLabel('Type').selectOption('expense');
+    assert.match(await code.inputValue(), /^6\d{3}$/, 'the code follows the type');
+    await dialog.getByLabel('Type').selectOption('income');
+    assert.equal(await code.inputValue(), income);
+    await dialog.getByRole('button', { name: 'Create account' }).click();
+    await dialog.waitFor({ state: 'hidden' });
+    assert.equal(await picker.inputValue(), `${income} · Parking Fees`);
+    assert.equal(await evaluate(page, () => document.activeElement.getAttribute('aria-label')), 'Account', 'the row has the keyboard again');
+    await row.getByLabel('Deposit').fill('');
+    assertClean();
+  });
+
+  test('a short date is read in the company order and + or - moves it a day', async () => {
+    // the company shows MM/DD/YYYY since the frame test
+    await openScreen(page, `#/register/${await accountId('1000')}`, 'Register: 1000 · Checking Account');
+    const date = newRow().getByLabel('Date');
+    const year = new Date().getFullYear();
+    await date.fill('1/5');
+    await date.press('Tab');
+    assert.equal(await date.inputValue(), `01/05/${year}`, 'no year is this year');
+    await date.fill('12/30/25');
+    await date.press('Tab');
+    assert.equal(await date.inputValue(), '12/30/2025');
+    const moved = [];
+    for (const key of ['+', '+', '+', '-']) {
+      await date.press(key);
+      moved.push(await date.inputValue());
+    }
+    assert.deepEqual(moved, ['12/31/2025', '01/01/2026', '01/02/2026', '01/01/2026']);
+    await date.fill('1-5');
+    await date.press('-');
+    assert.equal(await date.inputValue(), '1-5-', 'a dash inside a date being typed stays a dash');
+    await date.fill('');
+    await date.press('Tab');
+    assertClean();
+  });
+
+  test('catching up last year: the date typed last is proposed again, and the dashboard and reports show last year in one choice', async () => {
+    const last = new Date().getFullYear() - 1;
+    await openScreen(page, `#/register/${await accountId('1000')}`, 'Register: 1000 · Checking Account');
+    const date = newRow().getByLabel('Date');
+    await date.fill(`12/30/${String(last).slice(2)}`);
+    await date.press('Tab');
+    await openScreen(page, '#/journal', 'Journal');
+    assert.equal(await quick().getByRole('textbox', { name: 'Date', exact: true }).inputValue(), `12/30/${last}`, 'a new entry starts on the date typed last');
+
+    // Last year's figures: the gutter repair of February is its one expense.
+    await openScreen(page, '#/reports', 'Reports');
+    await main().getByRole('group', { name: 'Period' }).getByRole('button', { name: 'Last year' }).click();
+    const statement = page.getByRole('article', { name: 'Profit and loss' });
+    await statement.getByText(`01/01/${last} to 12/31/${last}`).waitFor();
+    assert.equal(await main().getByLabel('From').inputValue(), `01/01/${last}`);
+    assert.match(await statement.getByRole('row', { name: /^Total expenses/ }).innerText(), /310\.00/);
+    await main().getByRole('navigation', { name: 'Statements' }).getByRole('link', { name: 'Balance sheet' }).click();
+    await main().getByRole('group', { name: 'Period' }).getByRole('button', { name: 'Last year' }).click();
+    await page.getByRole('article', { name: 'Balance sheet' }).getByText(`As of 12/31/${last}`).waitFor();
+
+    await openScreen(page, '#/dashboard', 'Dashboard');
+    await main().getByLabel('Year', { exact: true }).selectOption({ label: `Last year (${last})` });
+    const figures = main().getByRole('region', { name: `The year ${last}` });
+    await figures.waitFor();
+    assert.match(await figures.innerText(), new RegExp(`Expenses in ${last}\\s+310\\.00`));
+    assertClean();
+  });
+
+  test('a dialog with typed content asks before Esc or × throws it away', async () => {
+    await openScreen(page, '#/payees', 'Payees');
+    await main().getByRole('button', { name: 'New payee' }).click();
+    const dialog = page.getByRole('dialog', { name: 'New payee' });
+    const name = dialog.getByRole('textbox', { name: /^Name/ });
+    await name.fill('Gutter Pros');
+    const asked = page.waitForEvent('dialog');
+    const pressed = page.keyboard.press('Escape'); // ends once the question is answered
+    const question = await asked;
+    assert.deepEqual([question.type(), question.message()], ['confirm', 'You have typed something that is not saved yet. Leave and lose it?']);
+    await question.dismiss();
+    await pressed;
+    assert.equal(await name.inputValue(), 'Gutter Pros', 'the typing stays when the user says so');
+    const again = page.waitForEvent('dialog');
+    const closing = dialog.getByRole('button', { name: 'Close' }).click();
+    await (await again).accept();
+    await closing;
+    await dialog.waitFor({ state: 'hidden' });
+    assertClean();
+  });
+
+  test('a payee picked in a new row brings the account and amount of its last entry', async () => {
+    await openScreen(page, `#/register/${await accountId('1000')}`, 'Register: 1000 · Checking Account');
+    const row = newRow();
+    await row.getByLabel('Payee or description').fill('acme');
+    await row.getByRole('option', { name: /Acme Plumbing/ }).waitFor();
+    await row.getByLabel('Payee or description').press('Enter');
+    // the repair of 125.00 (changed from 120.50 in place) is the last one
+    await page.waitForFunction(() => document.querySelector('[role="group"][aria-label="New entry"] input[aria-label="Payment"]').value === '125.00');
+    assert.equal(await row.getByLabel('Account').inputValue(), '6400 · Repairs and Maintenance');
+    assert.equal(await row.getByLabel('Deposit').inputValue(), '');
+    await row.getByLabel('Payee or description').fill('');
+    await row.getByLabel('Payment').fill('');
+    assertClean();
+  });
+
+  test('polish: the balance reads apart, a field message floats under its field, the export takes the dates shown', async () => {
+    await openScreen(page, `#/register/${await accountId('1000')}`, 'Register: 1000 · Checking Account');
+    assert.match(await main().locator('.register-summary').innerText(), /· balance -?[\d,]+\.\d{2}\./);
+    const row = newRow();
+    const fields = row.locator('.register-fields');
+    const before = await fields.evaluate((el) => el.getBoundingClientRect().height);
+    await row.getByLabel('Account').fill('pay');
+    await row.getByLabel('Account').press('Tab');
+    await row.locator('.field-error', { hasText: 'fits' }).waitFor();
+    assert.equal(await fields.evaluate((el) => el.getBoundingClientRect().height), before, 'the row keeps its height');
+    await row.getByLabel('Account').fill('');
+    await row.getByLabel('Account').press('Tab');
+
+    await openScreen(page, '#/journal?start=2026-01-01&end=2026-06-30', 'Journal');
+    const exported = new URL(await main().getByRole('link', { name: 'Export CSV' }).getAttribute('href'), server.url);
+    assert.deepEqual([exported.pathname, exported.searchParams.get('start'), exported.searchParams.get('end')],
+      ['/api/export/transactions', '2026-01-01', '2026-06-30']);
     assertClean();
   });
 });

@@ -83,8 +83,10 @@ describe('application shell', () => {
   test('the API client shows refusals and follows the server to another page', async (t) => {
     if (!unlocked) return t.skip(NO_UNLOCK);
     // Fired and left to run: the answer may move the page, which must not
-    // cut this call short.
+    // cut this call short. Run again after a navigation it only belongs in
+    // the application's page: elsewhere its modules do not resolve.
     const call = (method, path, body) => evaluate(page, ([m, p, b]) => {
+      if (!document.querySelector('script[type="importmap"]')) return;
       import('/static/app/api.js').then(({ request }) => request(m, p, { body: b }).catch(() => {}));
     }, [method, path, body]);
 

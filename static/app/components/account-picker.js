@@ -1,14 +1,17 @@
 // Choosing an account by typing part of its code or name (a combobox):
 // arrows move through the matches, Enter takes the highlighted one, Esc
 // closes the list. Tab takes a match only when it cannot be the wrong one:
-// an exact code or name, the only match, or the only one matching at a word
-// start. `value` is the account id (or null); `onChange(id, account)`.
+// an exact code or name, or the only one matching at a word start (a match
+// inside a word is never certain). Where nothing matches at a word start
+// and accounts may be made here, Tab offers a new account named as typed;
+// a second Tab moves on. `value` is the account id (or null);
+// `onChange(id, account)`.
 //
 // `prefer` (account types, such as ['expense']) lists those types first
 // within each rank; `suggested` (an account id, from history) ranks after
 // the word matches; `allowCreate` offers a new account named as typed, of
 // the first preferred type.
-import { useId, useMemo, useState } from 'preact/hooks';
+import { useId, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { Field } from './field.js';
 import { NewAccountDialog } from './new-account-dialog.js';
@@ -64,7 +67,7 @@ export function matchAccounts(accounts, query, options) {
 // The account that Tab (or leaving the field) may take without asking, or null.
 export function certainMatch(ranked) {
   if (ranked.length === 0) return null;
-  if (ranked[0].rank === EXACT || ranked.length === 1) return ranked[0].account;
+  if (ranked[0].rank === EXACT) return ranked[0].account;
   const wordMatches = ranked.filter((r) => r.rank <= WORD_RANKS);
   return wordMatches.length === 1 ? wordMatches[0].account : null;
 }
@@ -77,6 +80,17 @@ export function AccountPicker({ accounts = [], value = null, onChange, placehold
   const [open, setOpen] = useState(false);
   const [active, setActive] = useState(0);
   const [creating, setCreating] = useState(null); // the name typed for a new account
+  const [offered, setOffered] = useState(false); // Tab offered to make the account
+  const input = useRef(null);
+  const wasCreating = useRef(false);
+  // the dialog goes away with its focus: the keyboard comes back to this field
+  useLayoutEffect(() => {
+    if (creating !== null) wasCreating.current = true;
+    else if (wasCreating.current && input.current) {
+      wasCreating.current = false;
+      input.current.focus();
+    }
+  }, [creating]);
   const typing = text !== null;
   const ranked = useMemo(() => (typing ? rankAccounts(accounts, text, { prefer, suggested }) : []),
     [accounts, text, typing, suggested, prefer.join()]);
@@ -117,8 +131,16 @@ export function AccountPicker({ accounts = [], value = null, onChange, placehold
       take(options[active]);
     } else if (event.key === 'Tab' && typing && text.trim()) {
       const certain = certainMatch(ranked);
-      if (certain) choose(certain);
-      else setOpen(false);
+      if (certain) {
+        choose(certain);
+      } else if (canCreate && !offered && !ranked.some((r) => r.rank <= WORD_RANKS)) {
+        event.preventDefault();
+        setOffered(true);
+        setOpen(true);
+        setActive(matches.length);
+      } else {
+        setOpen(false);
+      }
     } else if (event.key === 'Escape' && typing) {
       event.preventDefault();
       event.stopPropagation(); // close the list, not the dialog around it
@@ -143,12 +165,12 @@ export function AccountPicker({ accounts = [], value = null, onChange, placehold
   const described = [rest['aria-describedby'], pending ? hintId : null].filter(Boolean).join(' ') || undefined;
   return html`
     <div class="combobox">
-      <input ...${rest} id=${id} type="text" role="combobox" autocomplete="off" spellcheck="false"
+      <input ...${rest} ref=${input} id=${id} type="text" role="combobox" autocomplete="off" spellcheck="false"
              aria-autocomplete="list" aria-expanded=${open ? 'true' : 'false'} aria-controls=${listId}
              aria-activedescendant=${activeOption ? optionId(activeOption) : undefined} placeholder=${placeholder}
              aria-describedby=${described} aria-invalid=${pending ? 'true' : rest['aria-invalid']}
              value=${typing ? text : accountLabel(selected)}
-             onInput=${(e) => { setText(e.currentTarget.value); setOpen(true); setActive(0); }}
+             onInput=${(e) => { setText(e.currentTarget.value); setOpen(true); setActive(0); setOffered(false); }}
              onFocus=${(e) => e.currentTarget.select()} onKeyDown=${keyDown} onBlur=${blur} />
       <ul id=${listId} role="listbox" class="combobox-list" hidden=${!open}>
         ${matches.map((a, i) => html`

@@ -5,7 +5,7 @@
 import { useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
-import { dateProblem, isIsoDate, todayIso } from '../dates.js';
+import { dateProblem, isIsoDate, proposedDate } from '../dates.js';
 import { useUnsaved } from '../unsaved.js';
 import { useAccounts } from '../accounts.js';
 import { useStore } from '../store.js';
@@ -53,7 +53,7 @@ function BatchForm({ onClose, onSaved }) {
   const { segment_required: segmentRequired } = useStore(company);
   const banks = accounts.filter((a) => a.is_bank);
   const [head, setHead] = useState('');
-  const [date, setDate] = useState(todayIso());
+  const [date, setDate] = useState(proposedDate);
   const [direction, setDirection] = useState('in');
   const [bank, setBank] = useState(banks.length ? banks[0].id : null);
   const [total, setTotal] = useState('');

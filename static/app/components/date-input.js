@@ -3,44 +3,59 @@
 // can be read as a date, else the text as typed. Once the field is left, text
 // that is no date is marked on the field, naming the format. A small
 // calendar beside it (Alt+Down from the field) picks a date with the mouse
-// or the arrow keys.
+// or the arrow keys. + and - move a date to the next or the previous day.
+// A date the user typed or picked is remembered for the next new entry.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { html } from '../html.js';
-import { MONTH_NAMES, dateFormat, dateProblem, formatDate, isIsoDate, monthGrid, parseDateInput, todayIso } from '../dates.js';
+import { MONTH_NAMES, addDays, dateFormat, dateProblem, formatDate, isIsoDate, monthGrid, parseDateInput, rememberDate, todayIso } from '../dates.js';
 import { useStore } from '../store.js';
 import { Field } from './field.js';
 
-export function DateInput({ value, onChange, onLeave, class: extra = '', ...rest }) {
+export function DateInput({ value, onChange, onLeave, onKeyDown, class: extra = '', ...rest }) {
   const format = useStore(dateFormat);
   const current = value ?? '';
   // What the user typed, and the value it stood for; a value from outside
   // (a reset, a loaded record) shows in the display format instead.
   const [typed, setTyped] = useState(() => ({ text: formatDate(current, format), for: current }));
+  const [edited, setEdited] = useState(false);
   const text = typed.for === current ? typed.text : formatDate(current, format);
 
   function input(event) {
     const entered = event.currentTarget.value;
     const parsed = parseDateInput(entered, format);
     setTyped({ text: entered, for: parsed });
+    setEdited(true);
     onChange(parsed);
+  }
+
+  // A dash typed inside a date being written stays a dash: only a date shown whole moves.
+  function keyDown(event) {
+    const step = { '+': 1, '-': -1 }[event.key];
+    const whole = isIsoDate(current) ? text === formatDate(current, format) : text.trim() === '';
+    if (step && whole && !event.altKey && !event.ctrlKey && !event.metaKey) {
+      event.preventDefault();
+      const next = addDays(isIsoDate(current) ? current : todayIso(), step);
+      setTyped({ text: formatDate(next, format), for: next });
+      rememberDate(next);
+      onChange(next);
+      return;
+    }
+    if (onKeyDown) onKeyDown(event);
   }
 
   function tidy() {
     if (isIsoDate(current)) setTyped({ text: formatDate(current, format), for: current });
+    if (edited) rememberDate(current);
+    setEdited(false);
     if (onLeave) onLeave();
   }
 
   return html`
     <input ...${rest} type="text" inputmode="numeric" autocomplete="off" spellcheck="false"
            class=${`input-date ${extra}`} placeholder=${format} value=${text}
-           onInput=${input} onBlur=${tidy} />`;
+           onInput=${input} onKeyDown=${keyDown} onBlur=${tidy} />`;
 }
 
-const shift = (iso, days) => {
-  const d = new Date(`${iso}T00:00:00Z`);
-  d.setUTCDate(d.getUTCDate() + days);
-  return d.toISOString().slice(0, 10);
-};
 
 // The calendar: arrows move by day and week, Page Up/Down by month, Enter takes the day.
 export function DatePicker({ value, onPick, onClose }) {
@@ -55,7 +70,7 @@ export function DatePicker({ value, onPick, onClose }) {
 
   function keyDown(event) {
     const moves = { ArrowLeft: -1, ArrowRight: 1, ArrowUp: -7, ArrowDown: 7 };
-    if (event.key in moves) setFocus(shift(focus, moves[event.key]));
+    if (event.key in moves) setFocus(addDays(focus, moves[event.key]));
     else if (event.key === 'PageUp' || event.key === 'PageDown') setFocus(shiftMonth(focus, event.key === 'PageUp' ? -1 : 1));
     else if (event.key === 'Escape') onClose();
     else return;
@@ -106,6 +121,7 @@ export function DateField({ label, value, onChange, error, hint, required, ...re
   }
   function pick(iso) {
     setPicking(false);
+    rememberDate(iso);
     onChange(iso);
     const field = input.current && input.current.querySelector('input');
     if (field) field.focus();

@@ -5,7 +5,7 @@
 import { useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
-import { dateProblem, isIsoDate, todayIso } from '../dates.js';
+import { dateProblem, isIsoDate, proposedDate } from '../dates.js';
 import { useUnsaved } from '../unsaved.js';
 import { useAccounts } from '../accounts.js';
 import { useStore } from '../store.js';
@@ -20,7 +20,7 @@ import { EntryLines, blankLine, linesBody, linesFromEntry, linesProblem } from '
 
 function fieldsOf(entry) {
   return {
-    date: entry ? entry.date : todayIso(),
+    date: entry ? entry.date : proposedDate(),
     description: entry ? entry.description : '',
     reference: entry ? entry.reference : '',
     notes: entry ? entry.notes : '',

@@ -1,5 +1,6 @@
 // A new account made from wherever an account is being chosen: code, name
-// and type, the name as typed. `onCreated(account)` gets the stored account.
+// and type, the name as typed. The code proposed follows the type until the
+// user types one. `onCreated(account)` gets the stored account.
 import { useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
@@ -7,7 +8,6 @@ import { ACCOUNT_TYPES, accounts, reloadAccounts } from '../accounts.js';
 import { Form } from './form.js';
 import { SelectField, TextField } from './field.js';
 import { Modal } from './modal.js';
-
 
 // The next free code of a type's range: expenses in the 6000s, income in the 4000s...
 export function nextCode(list, type) {
@@ -19,7 +19,11 @@ export function nextCode(list, type) {
 
 export function NewAccountDialog({ name = '', type = 'expense', onClose, onCreated }) {
   const [fields, setFields] = useState(() => ({ code: nextCode(accounts.get().list, type), name, type }));
+  const [codeTyped, setCodeTyped] = useState(false);
   const set = (key) => (value) => setFields((f) => ({ ...f, [key]: value }));
+  function setType(next) {
+    setFields((f) => ({ ...f, type: next, code: codeTyped ? f.code : nextCode(accounts.get().list, next) }));
+  }
 
   async function create() {
     await api.post('/api/accounts', { ...fields, description: '', is_bank: false }, { silent: true });
@@ -32,8 +36,8 @@ export function NewAccountDialog({ name = '', type = 'expense', onClose, onCreat
     <${Modal} open title="New account" onClose=${onClose}>
       <${Form} onSubmit=${create} onCancel=${onClose} submitLabel="Create account">
         <${TextField} label="Name" value=${fields.name} onChange=${set('name')} required />
-        <${TextField} label="Code" value=${fields.code} onChange=${set('code')} required />
-        <${SelectField} label="Type" value=${fields.type} onChange=${set('type')} options=${ACCOUNT_TYPES} />
+        <${TextField} label="Code" value=${fields.code} onChange=${(code) => { setCodeTyped(true); set('code')(code); }} required />
+        <${SelectField} label="Type" value=${fields.type} onChange=${setType} options=${ACCOUNT_TYPES} />
       <//>
     <//>`;
 }

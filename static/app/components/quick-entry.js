@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
-import { dateProblem, isIsoDate, todayIso } from '../dates.js';
+import { dateProblem, isIsoDate, proposedDate } from '../dates.js';
 import { useAccounts } from '../accounts.js';
 import { useStore } from '../store.js';
 import { company } from '../company.js';
@@ -19,6 +19,7 @@ import { DateField } from './date-input.js';
 import { AccountField } from './account-picker.js';
 import { MoneyField, moneyError } from './money-input.js';
 import { SegmentField } from './segments.js';
+import { useRefocus } from './refocus.js';
 
 const SUGGEST_DELAY_MS = 300;
 
@@ -45,10 +46,11 @@ export function QuickEntry({ onSaved }) {
   const { list: accounts } = useAccounts();
   const { segment_required: segmentRequired } = useStore(company);
   const banks = accounts.filter((a) => a.is_bank);
-  const [entry, setEntry] = useState(() => blank('out', null, todayIso()));
+  const [entry, setEntry] = useState(() => blank('out', null, proposedDate()));
   const [chosen, setChosen] = useState({ account: false, segment: false });
   const [suggestion, setSuggestion] = useState(null);
   const box = useRef(null);
+  const refocus = useRefocus(box, '.quick-description input');
   const asked = useRef(0);
   const set = (key) => (value) => setEntry((e) => ({ ...e, [key]: value }));
   const bank = entry.bank ?? (banks[0] ? banks[0].id : null);
@@ -103,8 +105,7 @@ export function QuickEntry({ onSaved }) {
     setEntry(blank(entry.direction, entry.bank, entry.date));
     setChosen({ account: false, segment: false });
     setSuggestion(null);
-    // the Save button turns disabled: keep the keyboard in the form
-    setTimeout(() => box.current && box.current.querySelector('.quick-description input').focus(), 0);
+    refocus(); // the Save button turns disabled: keep the keyboard in the form
     onSaved();
   }
 

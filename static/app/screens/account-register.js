@@ -11,7 +11,7 @@ import { accountLabel, AccountPicker } from '../components/account-picker.js';
 import { useAccounts } from '../accounts.js';
 import { booksVersion } from '../books-channel.js';
 import { company } from '../company.js';
-import { dateProblem, formatDate, isIsoDate, todayIso } from '../dates.js';
+import { dateProblem, formatDate, isIsoDate, proposedDate } from '../dates.js';
 import { formatMoney, parseMoney } from '../money.js';
 import { notify } from '../notices.js';
 import { href } from '../router.js';
@@ -22,6 +22,7 @@ import { EntryLines, blankLine, linesBody, linesFromEntry, linesProblem } from '
 import { Form } from '../components/form.js';
 import { MoneyInput, moneyError } from '../components/money-input.js';
 import { PayeeInput } from '../components/payee-input.js';
+import { useRefocus } from '../components/refocus.js';
 import { Progress } from '../components/progress.js';
 import { ScreenHeader } from '../components/screen-header.js';
 import { segmentOptions, useSegments } from '../components/segments.js';
@@ -42,7 +43,7 @@ export function amountColumns(account) {
 
 const otherLines = (line) => (line.entry_lines || []).filter((l) => l.id !== line.line_id);
 
-export function blankDraft(date = todayIso()) {
+export function blankDraft(date = proposedDate()) {
   return { id: null, date, reference: '', description: '', account_id: null, memo: '', first: '', second: '', split: null, property_tag: '', notes: '' };
 }
 
@@ -91,6 +92,19 @@ export function draftProblem(draft, accountId, columns, segmentRequired) {
   if (!draft.account_id) return 'Choose the other account (or Split it across several).';
   if (draft.account_id === accountId) return 'The other account must differ from this one.';
   return '';
+}
+
+// The other account and the amount of the newest simple entry of this payee on
+// this account, as fields of a row, or null.
+async function lastUse(name, accountId, columns) {
+  const rows = await api.get('/api/transactions', { query: { search: name, account_id: accountId, limit: 20 }, silent: true }).catch(() => null);
+  const same = (t) => t.description.trim().toLowerCase() === name.trim().toLowerCase() && t.lines.length === 2;
+  const entry = Array.isArray(rows) ? rows.find(same) : null;
+  const own = entry && entry.lines.find((l) => l.account_id === accountId);
+  const other = entry && entry.lines.find((l) => l !== own);
+  if (!own || !other || other.account_id === accountId) return null;
+  const side = own.debit ? 'debit' : 'credit';
+  return { account_id: other.account_id, [columns[0].side === side ? 'first' : 'second']: formatMoney(own[side]) };
 }
 
 export function draftBody(draft, accountId, columns) {
@@ -160,6 +174,7 @@ export function AccountRegister({ params }) {
   const [view, setView] = useState({ top: 0, height: 540 });
   const [editing, setEditing] = useState(null); // { index, draft }
   const [expanded, setExpanded] = useState(null); // index of a split shown open
+  const [locked, setLocked] = useState(null); // index of a reconciled row whose lock is explained
   const [current, setCurrent] = useState(null); // index of the row that holds the keyboard
   const stick = useRef(true); // keep the newest rows in view after a load
 
@@ -211,8 +226,14 @@ export function AccountRegister({ params }) {
       if (row) row.focus();
     } else if (event.key === 'Enter' && line) {
       event.preventDefault();
-      setEditing({ index, draft: draftFromLine(line, accountId, columns) });
+      edit(index, line);
     }
+  }
+
+  // A reconciled entry is not opened for changes it could not keep: the row says why instead.
+  function edit(index, line) {
+    if (line.reconciled) setLocked(locked === index ? null : index);
+    else setEditing({ index, draft: draftFromLine(line, accountId, columns) });
   }
 
   if (loaded && !account && !detail && error) {
@@ -235,9 +256,10 @@ export function AccountRegister({ params }) {
     }
     rows.push(html`<${LineRow} key=${i} index=${i} line=${line} columns=${columns} current=${i === (current ?? count - 1)}
                                expanded=${expanded === i} onToggle=${() => setExpanded(expanded === i ? null : i)}
-                               onEdit=${() => line && setEditing({ index: i, draft: draftFromLine(line, accountId, columns) })}
+                               onEdit=${() => line && edit(i, line)}
                                onKeyDown=${(e) => rowKey(e, i, line)} onFocus=${() => setCurrent(i)} />`);
     if (expanded === i && line) rows.push(html`<${SplitLines} key=${`split-${i}`} line=${line} index=${i} />`);
+    if (locked === i && line) rows.push(html`<${LockedNote} key=${`locked-${i}`} line=${line} />`);
   }
 
   return html`
@@ -250,8 +272,7 @@ export function AccountRegister({ params }) {
       ${error && html`<p class="error" role="alert">${error}</p>`}
       ${detail && html`
         <p class="card-note register-summary">
-          ${count.toLocaleString('en-US')} ${count === 1 ? 'line' : 'lines'} · balance
-          <strong class=${detail.total < 0 ? 'negative' : ''}>${formatMoney(detail.total)}</strong>.
+          ${count.toLocaleString('en-US')} ${count === 1 ? 'line' : 'lines'} · balance${' '}<strong class=${detail.total < 0 ? 'negative' : ''}>${formatMoney(detail.total)}</strong>.
           Enter or a click changes a row; the arrow keys move between rows.
         </p>
         <div role="table" class="register" aria-label=${`Register of ${account ? accountLabel(account) : 'the account'}, oldest first`} aria-rowcount=${count + 1}>
@@ -297,8 +318,20 @@ function LineRow({ line, index, columns, current, expanded, onToggle, onEdit, on
       <span role="cell" class="clip" title=${line.memo}>${line.memo}</span>
       <span role="cell" class="num">${amount(columns[0].side)}</span>
       <span role="cell" class="num">${amount(columns[1].side)}</span>
-      <span role="cell" class="register-cleared">${line.cleared ? html`<span title="Cleared" aria-label="Cleared">c</span>` : ''}</span>
+      <span role="cell" class="register-cleared">${line.reconciled
+        ? html`<span class="register-locked" title="Reconciled: locked" aria-label="Reconciled: locked">R</span>`
+        : line.cleared ? html`<span title="Cleared" aria-label="Cleared">c</span>` : ''}</span>
       <span role="cell" class=${`num ${line.balance < 0 ? 'negative' : ''}`}>${formatMoney(line.balance)}</span>
+    </div>`;
+}
+
+function LockedNote({ line }) {
+  return html`
+    <div role="row" class="register-row register-locked-note" aria-label=${`Why the entry of ${formatDate(line.date)} is locked`}>
+      <p role="cell" class="register-span">
+        This entry is part of a completed reconciliation, so it cannot be changed or deleted.
+        To change it, undo that reconciliation first on the <a href=${href('/reconcile')}>Reconcile</a> screen.
+      </p>
     </div>`;
 }
 
@@ -323,15 +356,12 @@ function SplitLines({ line, index }) {
 function NewRow({ accountId, accounts, columns, onSaved }) {
   const [draft, setDraft] = useState(() => blankDraft());
   const form = useRef(null);
+  const refocus = useRefocus(form, 'input'); // the next row starts where this one did
   useUnsaved(!!(draft.description.trim() || draft.first.trim() || draft.second.trim() || draft.reference.trim() || draft.memo.trim()));
   function saved() {
     setDraft(blankDraft(draft.date));
     onSaved();
-    // the next row starts where this one did
-    requestAnimationFrame(() => {
-      const field = form.current && form.current.querySelector('input');
-      if (field) field.focus();
-    });
+    refocus();
   }
   return html`
     <div class="register-new" ref=${form}>
@@ -349,7 +379,9 @@ function RowForm({ accountId, accounts, columns, draft, onChange, onSaved, onCan
   const set = (key) => (value) => onChange({ ...draft, [key]: value });
   const problemId = `${label.replace(/\W+/g, '-')}-problem`;
   const account = accounts.find((a) => a.id === accountId);
-  const prefer = account && account.type === 'asset' ? ['expense', 'income'] : [];
+  const typed = typedAmount(draft, columns);
+  // money coming in is mostly income, money going out an expense
+  const prefer = account && account.type === 'asset' ? (typed && typed.side === 'debit' ? ['income', 'expense'] : ['expense', 'income']) : [];
   useUnsaved(!!draft.id); // an open edit is work in hand
 
   async function save() {
@@ -366,10 +398,19 @@ function RowForm({ accountId, accounts, columns, draft, onChange, onSaved, onCan
     onSaved();
   }
 
+  // A payee picked in a fresh row brings the account and amount of its last entry here.
   async function pickPayee(payee) {
-    const next = { ...draft, description: payee.name };
+    let next = { ...draft, description: payee.name };
+    const fresh = !next.account_id && !next.split && !next.first.trim() && !next.second.trim();
     if (!next.account_id && !next.split && payee.default_account_id) next.account_id = payee.default_account_id;
     onChange(next);
+    if (fresh && !next.id) {
+      const last = await lastUse(payee.name, accountId, columns);
+      if (last) {
+        next = { ...next, ...last };
+        onChange(next);
+      }
+    }
     if (next.property_tag) return;
     const found = await api.get('/api/suggest', { query: { text: payee.name, kind: 'expense' }, silent: true }).catch(() => null);
     if (found && found.property_tag) onChange({ ...next, property_tag: found.property_tag });

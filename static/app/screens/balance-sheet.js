@@ -7,6 +7,7 @@ import { useStore } from '../store.js';
 import { formatMoney, sumMoney } from '../money.js';
 import { CheckboxField } from '../components/field.js';
 import { DateField } from '../components/date-input.js';
+import { PeriodPresets } from '../components/period-presets.js';
 import { Progress } from '../components/progress.js';
 import { StatementHead, StatementSection, StatementTotal, statementMoney } from '../components/statement.js';
 import { isIso, keepInAddress, useReport } from '../components/report-data.js';
@@ -27,6 +28,7 @@ export function BalanceSheet({ query }) {
   return html`
     <div class="toolbar">
       <${DateField} label="As of" value=${date} onChange=${change} error=${isIso(date) ? '' : `Enter a date such as ${format}.`} />
+      <${PeriodPresets} onPick=${({ end }) => change(end < todayIso() ? end : todayIso())} />
       <${CheckboxField} label="Hide accounts without a balance" checked=${hideZero} onChange=${setHideZero} />
     </div>
     ${loading && ready && html`<${Progress} label="Working out the balance sheet…" />`}

@@ -12,6 +12,7 @@ import { DataTable } from '../components/data-table.js';
 import { SelectField } from '../components/field.js';
 import { Progress } from '../components/progress.js';
 import { ScreenHeader } from '../components/screen-header.js';
+import { YEARS, yearPeriod } from '../components/period-presets.js';
 
 const MONTHS = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 
@@ -49,15 +50,15 @@ function MonthlyChart({ months }) {
   ], formatMoney), [labels.join()]);
   const data = useMemo(() => [months.map((_, i) => i), months.map((m) => m.income), months.map((m) => m.expenses)], [months]);
   return html`
-    <${Chart} options=${options} data=${data} label="Income and expenses of the last six months">
+    <${Chart} options=${options} data=${data} label=${`Income and expenses of ${months.length === 12 ? "each month of the year" : "the last six months"}`}>
       <${MonthTable} caption="Income and expenses by month" head=${['Month', 'Income', 'Expenses', 'Net']}
                      rows=${months.map((m) => [m.month, formatMoney(m.income), formatMoney(m.expenses), formatMoney(m.net)])} />
     <//>`;
 }
 
-function CashChart({ bankIds }) {
+function CashChart({ bankIds, today }) {
   const [points, setPoints] = useState(null);
-  const ends = useMemo(() => monthEnds(), []);
+  const ends = useMemo(() => monthEnds(today), [today]);
   useEffect(() => {
     if (!bankIds.length) return;
     Promise.all(ends.map((e) => api.get('/api/reports/balance-sheet', { query: { date: e.date }, silent: true })))
@@ -80,10 +81,35 @@ function CashChart({ bankIds }) {
     <//>`;
 }
 
+// An earlier year, worked out from its statements: the year's figures and its months.
+function usePastYear(back) {
+  const [past, setPast] = useState(null);
+  useEffect(() => {
+    setPast(null);
+    if (!back) return undefined;
+    let live = true;
+    const { year, start, end } = yearPeriod(back);
+    const month = (m) => {
+      const first = `${year}-${String(m + 1).padStart(2, '0')}-01`;
+      const last = new Date(Date.UTC(Number(year), m + 1, 0)).toISOString().slice(0, 10);
+      return api.get('/api/reports/profit-loss', { query: { start: first, end: last }, silent: true })
+        .then((p) => ({ month: MONTHS[m], income: p.total_income, expenses: p.total_expenses, net: p.net_income }));
+    };
+    Promise.all([api.get('/api/reports/profit-loss', { query: { start, end }, silent: true }), ...MONTHS.map((_, m) => month(m))])
+      .then(([whole, ...months]) => live && setPast({ year, end, income: whole.total_income, expenses: whole.total_expenses, net: whole.net_income, months }))
+      .catch(() => live && setPast({ year, end, failed: true }));
+    return () => { live = false; };
+  }, [back]);
+  return past;
+}
+
 export function Dashboard() {
   const [data, setData] = useState(null);
   const [error, setError] = useState('');
   const [account, setAccount] = useState(null);
+  const [back, setBack] = useState(0); // 0 for this year, 1 for last year
+  const past = usePastYear(back);
+  const shownYear = yearPeriod(back).year;
 
   useEffect(() => {
     api.get('/api/dashboard', { query: account ? { account_id: account } : undefined, silent: true })
@@ -113,19 +139,33 @@ export function Dashboard() {
     ${!data && !error && html`<${Progress} label="Loading the dashboard…" />`}
     ${error && html`<section class="card"><p class="muted">The dashboard could not be shown: ${error}</p></section>`}
     ${data && html`
-      <section class="figures" aria-label="This year so far">
-        <${Figure} label="Income this year" value=${data.ytd_income} />
-        <${Figure} label="Expenses this year" value=${data.ytd_expenses} />
-        <${Figure} label="Net this year" value=${data.ytd_net} />
-      </section>
+      <div class="toolbar">
+        <${SelectField} label="Year" value=${String(back)} onChange=${(v) => setBack(Number(v))}
+                        options=${YEARS.map((y) => ({ value: String(y.back), label: `${y.label} (${yearPeriod(y.back).year})` }))} />
+      </div>
+      ${back > 0 && !past && html`<${Progress} label=${`Adding up ${shownYear}…`} />`}
+      ${past && past.failed && html`<p class="error" role="alert">The figures of ${shownYear} could not be worked out.</p>`}
+      ${back === 0 && html`
+        <section class="figures" aria-label="This year so far">
+          <${Figure} label="Income this year" value=${data.ytd_income} />
+          <${Figure} label="Expenses this year" value=${data.ytd_expenses} />
+          <${Figure} label="Net this year" value=${data.ytd_net} />
+        </section>`}
+      ${past && !past.failed && html`
+        <section class="figures" aria-label=${`The year ${past.year}`}>
+          <${Figure} label=${`Income in ${past.year}`} value=${past.income} />
+          <${Figure} label=${`Expenses in ${past.year}`} value=${past.expenses} />
+          <${Figure} label=${`Net in ${past.year}`} value=${past.net} />
+        </section>`}
       <div class="grid-2">
         <section class="card" aria-labelledby="months-title">
           <h2 id="months-title">Income and expenses by month</h2>
-          <${MonthlyChart} months=${data.monthly_data || []} />
+          ${back === 0 && html`<${MonthlyChart} months=${data.monthly_data || []} />`}
+          ${past && !past.failed && html`<${MonthlyChart} key=${past.year} months=${past.months} />`}
         </section>
         <section class="card" aria-labelledby="cash-title">
           <h2 id="cash-title">Cash balance</h2>
-          <${CashChart} bankIds=${bankIds} />
+          <${CashChart} key=${back} bankIds=${bankIds} today=${back === 0 ? todayIso() : yearPeriod(back).end} />
         </section>
       </div>
       <div class="grid-dash">

@@ -5,7 +5,7 @@ import { useEffect, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
 import { useAccounts } from '../accounts.js';
-import { formatDate, todayIso } from '../dates.js';
+import { formatDate, proposedDate } from '../dates.js';
 import { formatMoney, parseMoney } from '../money.js';
 import { notify } from '../notices.js';
 import { AccountField } from '../components/account-picker.js';
@@ -81,7 +81,7 @@ export function Deposits() {
 
 function ReceiveForm({ onDone, onCancel }) {
   const { list: accounts } = useAccounts();
-  const [f, setF] = useState({ received_on: todayIso(), amount: '', tenant_name: '', unit: '', property_tag: '', held_account_id: null, reference: '', notes: '' });
+  const [f, setF] = useState({ received_on: proposedDate(), amount: '', tenant_name: '', unit: '', property_tag: '', held_account_id: null, reference: '', notes: '' });
   const set = (key) => (value) => setF((old) => ({ ...old, [key]: value }));
   async function save() {
     await api.post('/api/deposits', { ...f, amount: parseMoney(f.amount) ?? f.amount }, { silent: true });
@@ -161,7 +161,7 @@ function MovementForm({ deposit, kind, onDone, onCancel }) {
   const { list: accounts } = useAccounts();
   const choices = accounts.filter((a) => a.type === kind.account_type);
   const [f, setF] = useState(() => ({
-    event_date: todayIso(),
+    event_date: proposedDate(),
     amount: kind.sign < 0 ? formatMoney(deposit.held) : '',
     account_id: kind.account_type === 'asset' ? deposit.held_account_id : null,
     notes: '',

@@ -7,6 +7,8 @@ import { html } from '../html.js';
 import { useAccounts } from '../accounts.js';
 import { accountLabel } from '../components/account-picker.js';
 import { href } from '../router.js';
+import { withQuery } from '../api.js';
+import { isIsoDate } from '../dates.js';
 import { DataTable } from '../components/data-table.js';
 import { CheckboxField } from '../components/field.js';
 import { formatMoney, sumMoney } from '../money.js';
@@ -74,7 +76,7 @@ export function Journal({ query = {} }) {
   const saved = () => { setEditing(null); setBatch(false); reload(); };
   return html`
     <${ScreenHeader} title=${account ? `Register: ${accountLabel(account)}` : 'Journal'} actions=${html`
-      <a class="btn" href="/api/export/transactions" download>Export CSV</a>
+      <a class="btn" href=${withQuery('/api/export/transactions', { start: isIsoDate(filters.start) ? filters.start : undefined, end: isIsoDate(filters.end) ? filters.end : undefined })} download>Export CSV</a>
       <button type="button" class="btn" onClick=${() => setBatch(true)}>Batch entry</button>
       <button type="button" class="btn" onClick=${() => setEditing('new')}>New journal entry</button>`} />
     <${QuickEntry} onSaved=${reload} />

@@ -6,7 +6,7 @@ import { useEffect, useMemo, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
 import { useAccounts } from '../accounts.js';
-import { todayIso } from '../dates.js';
+import { formatDate, proposedDate } from '../dates.js';
 import { notify } from '../notices.js';
 import { formatMoney, parseMoney, sumMoney } from '../money.js';
 import { AccountField } from '../components/account-picker.js';
@@ -109,7 +109,7 @@ function LoanCard({ loan, onDialog, onChanged }) {
           <button type="button" class="btn btn-danger-quiet" onClick=${() => setRemoving('loan')}>Delete</button>
         </div>
       </div>
-      <p class="card-note">Balance ${formatMoney(loan.balance)} · escrow held ${formatMoney(loan.escrow_balance)} · ${loan.rate_pct} % a year · payment ${formatMoney(loan.payment)} with ${formatMoney(loan.escrow)} escrow · opened at ${formatMoney(loan.opening)} on ${loan.opening_on}${loan.is_active ? '' : ' · closed'}</p>
+      <p class="card-note">Balance ${formatMoney(loan.balance)} · escrow held ${formatMoney(loan.escrow_balance)} · ${loan.rate_pct} % a year · payment ${formatMoney(loan.payment)} with ${formatMoney(loan.escrow)} escrow · opened at ${formatMoney(loan.opening)} on ${formatDate(loan.opening_on)}${loan.is_active ? '' : ' · closed'}</p>
       <${DataTable} caption=${`Payments on the ${loan.lender} loan`} columns=${columns} rows=${loan.payments} onActivate=${setRemoving}
                     empty="No payments recorded yet." />
       <p class="hint">Choose a payment to remove it with its entry.</p>
@@ -133,7 +133,7 @@ function BalanceChart({ loan }) {
     }
     return list;
   }, [loan]);
-  const labels = points.map((p) => p.date);
+  const labels = points.map((p) => formatDate(p.date));
   const options = useMemo(() => {
     const base = categoryChartOptions(labels, [{ label: 'Balance owed', colour: CHART_COLOURS.net }], { xLabel: 'Date', valueFormat: formatMoney });
     return {
@@ -150,7 +150,7 @@ function BalanceChart({ loan }) {
       <table class="sr-only">
         <caption>Balance owed after each payment</caption>
         <thead><tr><th scope="col">Date</th><th scope="col">Balance</th></tr></thead>
-        <tbody>${points.map((p, i) => html`<tr key=${i}><td>${p.date}</td><td>${formatMoney(p.balance)}</td></tr>`)}</tbody>
+        <tbody>${points.map((p, i) => html`<tr key=${i}><td>${formatDate(p.date)}</td><td>${formatMoney(p.balance)}</td></tr>`)}</tbody>
       </table>
     <//>`;
 }
@@ -162,7 +162,7 @@ function LoanForm({ loan, onDone, onCancel }) {
     property_tag: loan ? loan.property_tag : '',
     description: loan ? loan.description : '',
     opening: loan ? formatMoney(loan.opening) : '',
-    opening_on: loan ? loan.opening_on : todayIso(),
+    opening_on: loan ? loan.opening_on : proposedDate(),
     rate_pct: loan ? String(loan.rate_pct) : '',
     payment: loan ? formatMoney(loan.payment) : '',
     escrow: loan ? formatMoney(loan.escrow) : '',
@@ -213,7 +213,7 @@ function PaymentForm({ loan, onDone, onCancel }) {
   const { list } = useAccounts();
   const banks = ofType(list, 'asset');
   const [fields, setFields] = useState(() => ({
-    pay_date: todayIso(),
+    pay_date: proposedDate(),
     bank_account_id: (banks.find((a) => a.is_bank) || banks[0] || {}).id ?? null,
     total: formatMoney(loan.payment),
     interest: '',
@@ -267,7 +267,7 @@ function PaymentForm({ loan, onDone, onCancel }) {
 
 function EscrowForm({ loan, onDone, onCancel }) {
   const { list } = useAccounts();
-  const [fields, setFields] = useState({ kind: 'escrow_out', pay_date: todayIso(), amount: '', account_id: null, notes: '' });
+  const [fields, setFields] = useState({ kind: 'escrow_out', pay_date: proposedDate(), amount: '', account_id: null, notes: '' });
   const set = (key) => (value) => setFields((f) => ({ ...f, [key]: value }));
   async function save() {
     await api.post(`/api/loans/${loan.id}/payments`, { ...fields, amount: money(fields.amount) }, { silent: true });

@@ -7,6 +7,7 @@ import { useStore } from '../store.js';
 import { CheckboxField } from '../components/field.js';
 import { DateField } from '../components/date-input.js';
 import { Progress } from '../components/progress.js';
+import { PeriodPresets } from '../components/period-presets.js';
 import { SegmentField } from '../components/segments.js';
 import { StatementHead, StatementSection, StatementTotal } from '../components/statement.js';
 import { firstOfYear, isIso, keepInAddress, useReport } from '../components/report-data.js';
@@ -17,11 +18,12 @@ export function ProfitLoss({ query }) {
   const [hideZero, setHideZero] = useState(true);
   const ready = isIso(fields.start) && isIso(fields.end);
   const { data, loading, error } = useReport('/api/reports/profit-loss', ready ? fields : null);
-  const set = (key) => (value) => {
-    const next = { ...fields, [key]: value };
+  const setBoth = (changed) => {
+    const next = { ...fields, ...changed };
     setFields(next);
     keepInAddress('profit-loss', next);
   };
+  const set = (key) => (value) => setBoth({ [key]: value });
   const dateError = (v) => (isIso(v) ? '' : `Enter a date such as ${format}.`);
   const detail = (row) => ({ view: 'account-detail', account: row.id, start: fields.start, end: fields.end, ...(fields.property ? { property: fields.property } : {}) });
 
@@ -29,6 +31,7 @@ export function ProfitLoss({ query }) {
     <div class="toolbar">
       <${DateField} label="From" value=${fields.start} onChange=${set('start')} error=${dateError(fields.start)} />
       <${DateField} label="To" value=${fields.end} onChange=${set('end')} error=${dateError(fields.end)} />
+      <${PeriodPresets} onPick=${({ start, end }) => setBoth({ start, end })} />
       <${SegmentField} value=${fields.property} onChange=${set('property')} noneLabel="Every Segment" />
       <${CheckboxField} label="Hide accounts without activity" checked=${hideZero} onChange=${setHideZero} />
     </div>

@@ -166,7 +166,7 @@ function History({ account, version, onChange }) {
               <tr key=${r.id}>
                 <td>${formatDate(r.statement_date)}</td><td>${r.account_code} · ${r.account_name}</td>
                 <td class="num">${formatMoney(r.beginning_balance)}</td><td class="num">${formatMoney(r.statement_balance)}</td>
-                <td>${r.created_at}</td>
+                <td>${formatDate(r.created_at)} ${String(r.created_at || '').slice(11, 16)}</td>
                 <td class="toolbar-actions">
                   <a class="btn btn-small" href=${href(`/reconcile/${r.id}/report`)}>Report</a>
                   ${newest.has(r.id) && html`<button type="button" class="btn btn-small btn-danger-quiet" onClick=${() => setUndoing(r)}>Undo</button>`}

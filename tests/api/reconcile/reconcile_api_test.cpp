@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -145,6 +146,13 @@ TEST_F(ReconcileApiTest, StatementsCarryTheirBalanceAndReportTheirDay) {
   EXPECT_EQ(locked.status, 409) << locked.body;
   EXPECT_EQ(locked.json().value("error", ""),
             "This transaction is part of a completed reconciliation. Undo that reconciliation before deleting it.");
+  // The register learns of the lock before anyone tries to change the entry.
+  const Json register_lines = client->get("/api/reports/account-detail?account_id=" + std::to_string(bank) +
+                                          "&start=&end=2025-12-31&limit=10").json()["lines"];
+  std::map<std::int64_t, bool> reconciled;
+  for (const Json& line : register_lines) reconciled[line["line_id"].get<std::int64_t>()] = line["reconciled"].get<bool>();
+  EXPECT_EQ(reconciled, (std::map<std::int64_t, bool>{{deposit, true}, {check, true}, {late, false}, {february, false}}))
+      << register_lines.dump(1);
 
   Json feb = prepare(bank, "2025-02-28");
   EXPECT_EQ(feb["beginning_balance"], 750.0);

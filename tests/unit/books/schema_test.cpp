@@ -209,6 +209,25 @@ TEST(NewDatabase, HasTheDefaultChartInOrder) {
   EXPECT_EQ(got, want);
 }
 
+TEST(RentalChart, ReplacesTheChartOfNewBooksOnly) {
+  auto db = new_company();
+  ASSERT_TRUE(use_rental_chart(db));
+  const Names lines = query_names(db, "SELECT name || '=' || schedule_e_line FROM accounts WHERE name IN "
+                                      "('Rents Received', 'Repairs', 'Cleaning and Maintenance', 'Property Tax', "
+                                      "'Mortgage Interest', 'Management Fees', 'Depreciation') ORDER BY code");
+  EXPECT_EQ(lines, (Names{"Rents Received=", "Management Fees=management", "Cleaning and Maintenance=cleaning",
+                          "Property Tax=taxes", "Mortgage Interest=mortgage", "Depreciation=depreciation",
+                          "Repairs=repairs"}));
+  EXPECT_EQ(db.execAndGet("SELECT count(*) FROM accounts WHERE name IN ('Rent Expense', 'Sales Revenue')").getInt(), 0);
+  EXPECT_EQ(db.execAndGet("SELECT is_bank FROM accounts WHERE code = '1000'").getInt(), 1);
+
+  // Books with a payee (or an entry) keep the chart they have.
+  auto used = new_company();
+  used.exec("INSERT INTO payees (name) VALUES ('Acme Plumbing')");
+  EXPECT_FALSE(use_rental_chart(used));
+  EXPECT_EQ(used.execAndGet("SELECT name FROM accounts WHERE code = '6000'").getString(), "Rent Expense");
+}
+
 // Everything a second run could change: the schema, every row count, the version.
 std::string database_state(SQLite::Database& db) {
   std::string state = "user_version=" + db.execAndGet("PRAGMA user_version").getString() + "\n";
