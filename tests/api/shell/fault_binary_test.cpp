@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 
 #include "child_process.h"
 #include "storage_faults.h"
@@ -77,6 +78,53 @@ TEST(FaultBinary, AWriteBeyondTheFileSizeLimitIsRolledBackNotFatal) {
     const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
     ASSERT_EQ(prlimit(s.copy->pid(), RLIMIT_FSIZE, &lifted, nullptr), 0);
     EXPECT_EQ(client.post("/api/transactions", entry_with_notes(client, 64 * 1024)).status, 200);
+  }
+  fs::remove_all(root);
+}
+
+// SQLite keeps table-valued functions (json_each, pragma_table_info) bound to
+// the schema they were first used on; a rolled-back write must leave no such
+// statement pointing into the image it replaced.
+TEST(FaultBinary, ARolledBackWriteLeavesNoStatementOnTheReplacedImage) {
+  const fs::path root = make_temp_dir("quilby-rollback");
+  {
+    Running s(root, root / "data");
+    Client client = s.open_company();
+    std::int64_t bank = 0;
+    for (const Json& account : client.get("/api/accounts").json()) {
+      if (account["code"] == "1000") bank = account["id"];
+    }
+    int month = 0;
+    const auto finish = [&] {
+      const std::string date = "2026-0" + std::to_string(++month) + "-28";
+      return client.post("/api/reconcile/finish", {{"account_id", bank},
+                                                   {"statement_date", date},
+                                                   {"statement_balance", 0},
+                                                   {"cleared_line_ids", Json::array()}});
+    };
+    const std::vector<std::pair<std::string, std::function<Reply()>>> uses = {
+        {"reconcile finish", finish},
+        {"transaction list", [&] { return client.get("/api/transactions"); }},
+        {"schedule E", [&] { return client.get("/api/reports/schedule-e?year=2026"); }},
+        {"reconcile undo",
+         [&] {
+           const Json history = client.get("/api/reconcile/history?account_id=" + std::to_string(bank)).json();
+           return client.post("/api/reconcile/" + std::to_string(history.at(0)["id"].get<std::int64_t>()) + "/undo");
+         }},
+    };
+    for (const auto& [name, use] : uses) ASSERT_EQ(use().status, 200) << "before: " << name;
+
+    for (const auto& [name, use] : uses) {
+      const rlimit limited{static_cast<rlim_t>(fs::file_size(s.enc()) + 4096), RLIM_INFINITY};
+      ASSERT_EQ(prlimit(s.copy->pid(), RLIMIT_FSIZE, &limited, nullptr), 0);
+      EXPECT_EQ(client.post("/api/transactions", entry_with_notes(client, 400 * 1024)).status, 500) << name;
+      const rlimit lifted{RLIM_INFINITY, RLIM_INFINITY};
+      ASSERT_EQ(prlimit(s.copy->pid(), RLIMIT_FSIZE, &lifted, nullptr), 0);
+
+      const Reply after = use();
+      ASSERT_TRUE(s.copy->running()) << name << " after a rollback: " << s.copy->stderr_text();
+      EXPECT_EQ(after.status, 200) << name << ": " << after.body;
+    }
   }
   fs::remove_all(root);
 }
