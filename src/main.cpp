@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "application.h"
+#include "io/import_file.h"
 #include "shell/base_dir.h"
 #include "shell/heartbeat.h"
 #include "shell/log.h"
@@ -115,6 +116,7 @@ int main() {
     return 0;
   }
   remove_stale_temps_of_closed_companies();
+  remove_leftover_uploads();
 
   Server server(router);
   bool interrupted = false;

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
 #include "books/audit.h"
@@ -51,10 +52,14 @@ Cents debits_of(const std::vector<PostingLine>& lines) {
   return debits;
 }
 
-// Floating point, so that books already past 64 bits are read, not refused by SQLite.
+// Exact; books whose debits already pass 64 bits (SQLite refuses the sum) are past the bound.
 Cents books_debits(SQLite::Database& db) {
-  const double total = db.execAndGet("SELECT TOTAL(debit) FROM transaction_lines").getDouble();
-  return total > static_cast<double>(MAX_BOOKS_TOTAL_CENTS) ? MAX_BOOKS_TOTAL_CENTS + 1 : static_cast<Cents>(total);
+  try {
+    return db.execAndGet("SELECT COALESCE(SUM(debit), 0) FROM transaction_lines").getInt64();
+  } catch (const SQLite::Exception& error) {
+    if (std::string_view(error.what()).find("integer overflow") == std::string_view::npos) throw;
+    return MAX_BOOKS_TOTAL_CENTS + 1;
+  }
 }
 
 void refuse_past_books_total(Cents held, Cents debits) {
@@ -182,15 +187,15 @@ void EntryPoster::append_audit(const Posting& posting, std::int64_t id) {
         Json{{"after", txn_snapshot(db_, id)}});
 }
 
-void EntryPoster::add_to_books_total(Cents debits) {
+void EntryPoster::check_books_room(Cents debits) {
   if (!books_debits_) books_debits_ = books_debits(db_);
   refuse_past_books_total(*books_debits_, debits);
-  *books_debits_ += debits;
 }
 
 std::int64_t EntryPoster::post(const Posting& posting) {
   const std::vector<PostingLine> lines = checked_lines(posting);
-  add_to_books_total(debits_of(lines));
+  const Cents debits = debits_of(lines);
+  check_books_room(debits);
   SQLite::Statement& insert = insert_entry_;
   insert.reset();
   insert.bind(1, posting.date);
@@ -204,6 +209,7 @@ std::int64_t EntryPoster::post(const Posting& posting) {
   const std::int64_t id = db_.getLastInsertRowid();
   write_entry_lines(insert_line_, id, lines);
   append_audit(posting, id);
+  *books_debits_ += debits;  // only once written: a refused entry adds nothing
   return id;
 }
 
@@ -231,7 +237,7 @@ std::vector<std::int64_t> EntryPoster::post_all(const std::vector<Posting>& post
   }
   std::vector<std::int64_t> ids;
   if (postings.empty()) return ids;
-  add_to_books_total(debits);
+  check_books_room(debits);
 
   // The ids are chosen here, as AUTOINCREMENT would, so the lines can name them.
   next_id_.reset();
@@ -260,6 +266,7 @@ std::vector<std::int64_t> EntryPoster::post_all(const std::vector<Posting>& post
   }
   run_and_reset(insert_lines);
   for (std::size_t i = 0; i < postings.size(); ++i) append_audit(postings[i], ids[i]);
+  *books_debits_ += debits;
   return ids;
 }
 

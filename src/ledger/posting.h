@@ -83,7 +83,7 @@ class EntryPoster {
 
  private:
   std::vector<PostingLine> checked_lines(const Posting& posting);
-  void add_to_books_total(Cents debits);
+  void check_books_room(Cents debits);
   void append_audit(const Posting& posting, std::int64_t id);
   SQLite::Statement& many_rows(std::map<std::size_t, std::unique_ptr<SQLite::Statement>>& cache,
                                const std::string& head, const std::string& values, std::size_t rows);

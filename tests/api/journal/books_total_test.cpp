@@ -57,11 +57,10 @@ TEST_F(BooksTotalTest, APostingPastTheBooksTotalIsRefusedAndTheReportsStillAdd) 
   }
 
   // Every line cleared adds up to the held total, not a wrapped one.
+  const Json prepared =
+      client->get("/api/reconcile/prepare?account_id=" + account + "&statement_date=2026-03-31").json();
   Json ids = Json::array();
-  for (const Json& row : client->get("/api/reconcile/prepare?account_id=" + account + "&statement_date=2026-03-31")
-                             .json()["lines"]) {
-    ids.push_back(row["line_id"]);
-  }
+  for (const Json& row : prepared["lines"]) ids.push_back(row["line_id"]);
   const Reply finish = client->post("/api/reconcile/finish", {{"account_id", bank},
                                                               {"statement_date", "2026-03-31"},
                                                               {"statement_balance", 0},

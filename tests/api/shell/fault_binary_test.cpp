@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "child_process.h"
 #include "storage_faults.h"
@@ -125,6 +127,56 @@ TEST(FaultBinary, ARolledBackWriteLeavesNoStatementOnTheReplacedImage) {
       ASSERT_TRUE(s.copy->running()) << name << " after a rollback: " << s.copy->stderr_text();
       EXPECT_EQ(after.status, 200) << name << ": " << after.body;
     }
+  }
+  fs::remove_all(root);
+}
+
+bool holds_upload_copy(const fs::path& folder) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (entry.path().filename().string().starts_with("quilby-import-")) return true;
+  }
+  return false;
+}
+
+// The plaintext copy of an upload lives in the program's own folder, so that
+// what a kill leaves behind is found and removed at the next start.
+TEST(FaultBinary, AnUploadCopyLeftByAKillIsRemovedAtTheNextStart) {
+  const fs::path root = make_temp_dir("quilby-upload-kill");
+  const fs::path data = root / "data";
+  const fs::path uploads = data / "uploads";
+  {
+    Running s(root, data);
+    Client client = s.open_company();
+    std::string csv = "Date,Description,Amount\n";
+    while (csv.size() < 24 * 1024 * 1024) csv += "2026-01-05,Hardware store purchase for the flat,-12.34\n";
+    const std::string boundary = "quilbyuploadboundary";
+    const std::string body = "--" + boundary +
+                             "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"big.csv\"\r\n"
+                             "Content-Type: text/csv\r\n\r\n" + csv + "\r\n--" + boundary + "--\r\n";
+    std::atomic<bool> answered{false};
+    std::thread uploading([&] {
+      Client uploader(s.port);
+      uploader.set_cookie(client.cookie());
+      try {
+        uploader.send("POST", "/api/import/parse", body, "multipart/form-data; boundary=" + boundary);
+      } catch (const std::exception&) {  // the kill cuts the answer off
+      }
+      answered = true;
+    });
+    bool seen = false;
+    while (!answered && !(seen = holds_upload_copy(uploads))) {
+    }
+    if (seen) s.copy->kill_now(SIGKILL);
+    uploading.join();
+    ASSERT_TRUE(seen) << "no copy of the upload appeared in " << uploads;
+    ASSERT_TRUE(holds_upload_copy(uploads)) << "the kill left no copy to clean";
+    EXPECT_EQ(fs::status(uploads).permissions() & fs::perms::all, fs::perms::owner_all);
+  }
+  {
+    Running again(root, data);
+    ASSERT_TRUE(wait_until_serving(again.port, 20)) << again.copy->stderr_text();
+    EXPECT_FALSE(holds_upload_copy(uploads));
   }
   fs::remove_all(root);
 }
