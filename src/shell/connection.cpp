@@ -1,6 +1,10 @@
 #include "shell/connection.h"
 
 #include <arpa/inet.h>
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __sanitizer_purge_allocator();  // the sanitizer runtime's; GCC ships no header for it
+#endif
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -20,6 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 thread_local bool closing_after_answer = false;
+thread_local bool answered_large = false;
 
 std::chrono::milliseconds until(Clock::time_point deadline) {
   return std::max(std::chrono::milliseconds(0),
@@ -44,6 +49,14 @@ void drain_after_answer(socket_t sock) {
   while (Clock::now() < deadline && wait_for(sock, POLLIN, until(deadline)) &&
          ::recv(sock, sink, sizeof sink, 0) > 0) {
   }
+}
+
+void give_back_freed_memory() {
+#if defined(__SANITIZE_ADDRESS__)
+  __sanitizer_purge_allocator();  // the sanitizer's allocator stands in for the C library's
+#elif defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 void address_of(socket_t sock, bool peer, std::string& ip, int& port) {
@@ -183,6 +196,19 @@ class BufferedSocket : public httplib::Stream {
 
 void close_after_answer() { closing_after_answer = true; }
 
+void note_answer_size(std::size_t bytes) {
+  if (bytes >= LARGE_ANSWER_BYTES) answered_large = true;
+}
+
+void bound_worker_memory() {
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, 4);
+  // A fixed threshold: blocks from here up are mapped and unmapped on their
+  // own, where the library would otherwise raise it and keep them in its heaps.
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(LARGE_ANSWER_BYTES));
+#endif
+}
+
 void ConnectionServer::widen_backlog() { ::listen(svr_sock_, SOMAXCONN); }
 
 bool ConnectionServer::process_and_close_socket(socket_t sock) {
@@ -205,11 +231,13 @@ bool ConnectionServer::process_and_close_socket(socket_t sock) {
       });
     }
     waiting.leave(address, sock);
-    // A head never finished (cut off by its deadline) leaves nothing to read the next request from.
+    // The answer and what built it are freed by now.
+    if (std::exchange(answered_large, false)) give_back_freed_memory();
     if (std::exchange(closing_after_answer, false)) {
       drain_after_answer(sock);
       break;
     }
+    // A head never finished (cut off by its deadline) leaves nothing to read the next request from.
     if (stream.in_head()) break;
     if (!ready || !served || connection_closed) break;
   }

@@ -17,6 +17,17 @@ inline constexpr std::chrono::seconds REQUEST_HEAD_DEADLINE{10};
 // this answer is sent (its request's body was left unread).
 void close_after_answer();
 
+// From a handler: this answer is large (LARGE_ANSWER_BYTES or more); once it
+// is sent, the memory freed after it goes back to the system rather than
+// staying with this worker.
+inline constexpr std::size_t LARGE_ANSWER_BYTES = 1 << 20;
+void note_answer_size(std::size_t bytes);
+
+// Once, before the workers start: caps the allocator's arenas and maps large
+// blocks on their own, so that freed memory is shared by the workers or given
+// back, not kept by each.
+void bound_worker_memory();
+
 class ConnectionServer : public httplib::Server {
  public:
   // At most `waiting_per_address` connections of one address wait for a request at once.

@@ -60,6 +60,7 @@ std::string error_text(int status) {
 }
 
 void write_answer(const Answer& answer, httplib::Response& res) {
+  note_answer_size(answer.body.size());
   res.status = answer.status;
   for (const auto& [name, value] : answer.headers) res.set_header(name, value);
   res.set_content(answer.body, answer.content_type);
@@ -113,6 +114,7 @@ struct Server::Impl {
 
 Server::Server(const Router& router) : impl_(std::make_unique<Impl>()) {
   auto& http = impl_->http;
+  bound_worker_memory();
   http.new_task_queue = [] { return new httplib::ThreadPool(SERVER_THREADS); };
   http.set_payload_max_length(MAX_BODY_BYTES);
   // A client that stalls mid-request gives up its worker soon; one that

@@ -30,14 +30,13 @@ struct Running {
   int port = free_port();
   std::unique_ptr<ChildProcess> copy;
 
-  Running(fs::path root_dir, fs::path data_dir) : root(std::move(root_dir)), data(std::move(data_dir)) {
+  Running(fs::path root_dir, fs::path data_dir, std::map<std::string, std::string> env = {})
+      : root(std::move(root_dir)), data(std::move(data_dir)) {
     fs::create_directories(data);
     std::ofstream(data / "config.txt") << "port = " << port << "\n";
-    copy = std::make_unique<ChildProcess>(
-        quilby_binary(),
-        std::map<std::string, std::string>{{"QUILBY_DATA_DIR", data.string()}, {"QUILBY_APP_WINDOW", "0"},
-                                           {"XDG_CONFIG_HOME", (root / "config").string()}},
-        root);
+    env.insert({{"QUILBY_DATA_DIR", data.string()}, {"QUILBY_APP_WINDOW", "0"},
+                {"XDG_CONFIG_HOME", (root / "config").string()}});
+    copy = std::make_unique<ChildProcess>(quilby_binary(), env, root);
   }
   ~Running() {
     if (copy->running()) copy->kill_now(SIGKILL);
@@ -177,6 +176,51 @@ TEST(FaultBinary, AnUploadCopyLeftByAKillIsRemovedAtTheNextStart) {
     Running again(root, data);
     ASSERT_TRUE(wait_until_serving(again.port, 20)) << again.copy->stderr_text();
     EXPECT_FALSE(holds_upload_copy(uploads));
+  }
+  fs::remove_all(root);
+}
+
+long resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+  }
+  return 0;
+}
+
+// Each worker gives back what a large answer needed once it is sent, rather
+// than keeping it for its next request.
+TEST(FaultBinary, LargeAnswersOnNewConnectionsLeaveTheServerNoMoreThanTwiceItsSize) {
+  const fs::path root = make_temp_dir("quilby-large-answers");
+  {
+    // A sanitizer build's quarantine would hold every freed block for a while, whatever the server does.
+    Running s(root, root / "data", {{"ASAN_OPTIONS", "quarantine_size_mb=0"}});
+    Client client = s.open_company();
+    Json entry = entry_with_notes(client, 0);
+    const Json bank_line = entry["lines"][0], income_line = entry["lines"][1];
+    entry["lines"] = Json::array();
+    for (int i = 0; i < 8000; ++i) {
+      Json debit = bank_line, credit = income_line;
+      debit["memo"] = credit["memo"] = std::to_string(i) + std::string(300, 'm');
+      entry["lines"].push_back(debit);
+      entry["lines"].push_back(credit);
+    }
+    ASSERT_EQ(client.post("/api/transactions", entry).status, 200);
+    const auto large_answer = [&] {
+      Client fresh(s.port);  // a connection of its own
+      fresh.set_cookie(client.cookie());
+      return fresh.get("/api/export/transactions").body.size();
+    };
+    ASSERT_GT(large_answer(), 4u << 20);
+    const long before = resident_kib(s.copy->pid());
+
+    std::vector<std::thread> requests;
+    std::atomic<std::size_t> answered{0};
+    for (int i = 0; i < 16; ++i) requests.emplace_back([&] { answered += large_answer() > 0; });
+    for (std::thread& request : requests) request.join();
+    ASSERT_EQ(answered, 16u);
+    const long after = resident_kib(s.copy->pid());
+    EXPECT_LT(after, 2 * before) << before << " kB resident before the answers, " << after << " kB after";
   }
   fs::remove_all(root);
 }
