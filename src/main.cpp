@@ -33,6 +33,7 @@
 #include "shell/startup/startup_text.h"
 #include "shell/startup/unhandled_error.h"
 #include "shell/version.h"
+#include "vault/sqlite_memory.h"
 #include "vault/stale_temps.h"
 #include "vault/working_db.h"
 
@@ -79,6 +80,7 @@ int main() {
   // A write past a file-size limit then fails with EFBIG, which the persist
   // step answers and rolls back, instead of ending the process.
   signal(SIGXFSZ, SIG_IGN);
+  wipe_sqlite_memory_on_free();
   MissingStreams missing = reserve_standard_streams();
 
   // Load time: data directory, log, console streams, the web layer.

@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <functional>
+#include <string_view>
 #include <thread>
 
 #include "child_process.h"
@@ -221,6 +224,46 @@ TEST(FaultBinary, LargeAnswersOnNewConnectionsLeaveTheServerNoMoreThanTwiceItsSi
     ASSERT_EQ(answered, 16u);
     const long after = resident_kib(s.copy->pid());
     EXPECT_LT(after, 2 * before) << before << " kB resident before the answers, " << after << " kB after";
+  }
+  fs::remove_all(root);
+}
+
+// How often `needle` occurs in the writable private memory of process `pid`;
+// mappings above a gigabyte (a sanitizer's reserved shadow) are not read.
+std::size_t occurrences_in_memory(pid_t pid, const std::string& needle) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  const int mem = ::open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+  std::size_t found = 0;
+  std::string chunk(1 << 20, '\0');
+  for (std::string line; std::getline(maps, line);) {
+    std::uintptr_t from = 0, to = 0;
+    char perms[5] = {};
+    if (std::sscanf(line.c_str(), "%lx-%lx %4s", &from, &to, perms) != 3 || std::string(perms) != "rw-p") continue;
+    if (to - from > (std::uintptr_t{1} << 30)) continue;
+    for (std::uintptr_t at = from; at < to; at += chunk.size() - needle.size()) {
+      const ssize_t got = ::pread(mem, chunk.data(), std::min<std::size_t>(chunk.size(), to - at), static_cast<off_t>(at));
+      if (got <= 0) break;
+      const std::string_view read(chunk.data(), static_cast<std::size_t>(got));
+      for (std::size_t hit = read.find(needle); hit != std::string_view::npos; hit = read.find(needle, hit + 1)) ++found;
+      if (static_cast<std::size_t>(got) < chunk.size()) break;
+    }
+  }
+  ::close(mem);
+  return found;
+}
+
+// Every database image begins with SQLite's header: after a lock none may be left in memory.
+TEST(FaultBinary, AfterALockNoImageOfTheBooksStaysInMemory) {
+  const fs::path root = make_temp_dir("quilby-wipe");
+  {
+    Running s(root, root / "data", {{"ASAN_OPTIONS", "quarantine_size_mb=0"}});
+    Client client = s.open_company();
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(client.post("/api/transactions", entry_with_notes(client, 2000)).status, 200);
+    ASSERT_EQ(client.get("/api/transactions").status, 200);
+    const std::string header("SQLite format 3\0", 16);
+    ASSERT_GT(occurrences_in_memory(s.copy->pid(), header), 0u) << "an unlocked company's image is in memory";
+    ASSERT_EQ(client.post("/lock").status, 302);
+    EXPECT_EQ(occurrences_in_memory(s.copy->pid(), header), 0u);
   }
   fs::remove_all(root);
 }
