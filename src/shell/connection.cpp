@@ -11,6 +11,7 @@ extern "C" void __sanitizer_purge_allocator();  // the sanitizer runtime's; GCC 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <list>
 #include <map>
 #include <mutex>
