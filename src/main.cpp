@@ -10,6 +10,7 @@
 
 #include "application.h"
 #include "commands.h"
+#include "io/import_file.h"
 #include "shell/base_dir.h"
 #include "shell/heartbeat.h"
 #include "shell/log.h"
@@ -33,6 +34,7 @@
 #include "shell/startup/startup_text.h"
 #include "shell/startup/unhandled_error.h"
 #include "shell/version.h"
+#include "vault/sqlite_memory.h"
 #include "vault/stale_temps.h"
 #include "vault/working_db.h"
 
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
   // A write past a file-size limit then fails with EFBIG, which the persist
   // step answers and rolls back, instead of ending the process.
   signal(SIGXFSZ, SIG_IGN);
+  wipe_sqlite_memory_on_free();
   MissingStreams missing = reserve_standard_streams();
 
   // Load time: data directory, log, console streams, the web layer.
@@ -118,6 +121,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   remove_stale_temps_of_closed_companies();
+  remove_leftover_uploads();
 
   Server server(router);
   bool interrupted = false;

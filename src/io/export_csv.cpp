@@ -25,7 +25,9 @@ void append_csv_record(std::string& out, const std::vector<std::string>& cells) 
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) out += ',';
     const std::string& cell = cells[i];
-    if (cell.find_first_of(",\"\r\n") == std::string::npos) {
+    // A semicolon or tab is quoted too: a spreadsheet that splits on it would
+    // otherwise start a cell, perhaps a formula, in the middle of this one.
+    if (cell.find_first_of(",;\t\"\r\n") == std::string::npos) {
       out += cell;
       continue;
     }

@@ -19,8 +19,8 @@ std::string csv_safe(std::string_view text);
 // point: 1.0, 12.5, 12.34, -0.05.
 std::string csv_money(Cents cents);
 
-// Appends one record: each cell quoted when it holds a comma, a double quote
-// or a line break (inner quotes doubled), then CRLF. Cells are written as given.
+// Appends one record: each cell quoted when it holds a comma, a semicolon, a
+// tab, a double quote or a line break (inner quotes doubled), then CRLF. Cells are written as given.
 void append_csv_record(std::string& out, const std::vector<std::string>& cells);
 
 }  // namespace quilby

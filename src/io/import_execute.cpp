@@ -241,6 +241,12 @@ ImportOutcome execute_import(SQLite::Database& db, const std::vector<ReviewedRow
     }
     const Cents amount = row.amount < 0 ? -row.amount : row.amount;
     const std::string description = !row.name.empty() ? row.name : !row.memo.empty() ? row.memo : row.type;
+    if (reviewed.amount_refused) {
+      flush();
+      keep_first(out.errors, "Row " + *date + " " + description + ": " + *reviewed.amount_refused, MAX_ERRORS);
+      ++out.skipped;
+      continue;
+    }
 
     std::optional<std::string> fp = counter.next(fingerprint_basis(row, *date, *bank));
     if (writer.fingerprint_taken(*fp)) {

@@ -29,6 +29,7 @@ struct ReviewedRow {
   std::optional<std::int64_t> category_account_id;  // the user's choice
   std::optional<std::string> approved_fp;           // a possible duplicate the user confirmed
   const Json* sent = nullptr;                       // the row as received, returned for review
+  std::optional<std::string> amount_refused;        // why its amount cannot be booked
 };
 
 // The lists hold only what the screen shows: the first 20 duplicate labels,

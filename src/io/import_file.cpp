@@ -13,6 +13,8 @@
 #include "io/qb_register.h"
 #include "io/qif_parser.h"
 #include "io/text_tools.h"
+#include "base/refusal.h"
+#include "shell/base_dir.h"
 #include "vault/key.h"
 
 namespace quilby {
@@ -71,9 +73,22 @@ ImportKind import_kind(std::string_view filename) {
   return ImportKind::spreadsheet;
 }
 
+fs::path upload_folder() {
+  const fs::path folder = BASE_DIR() / "uploads";
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+  return folder;
+}
+
+void remove_leftover_uploads() {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(BASE_DIR() / "uploads", ec)) {
+    if (entry.path().filename().string().starts_with("quilby-import-")) fs::remove(entry.path(), ec);
+  }
+}
+
 TemporaryUpload::TemporaryUpload(std::string_view content, std::string_view filename)
-    : path_(fs::temp_directory_path() /
-            ("quilby-import-" + random_hex(12) + kind_ending(detail::lower_text(filename)))) {
+    : path_(upload_folder() / ("quilby-import-" + random_hex(12) + kind_ending(detail::lower_text(filename)))) {
   std::ofstream out(path_, std::ios::binary | std::ios::trunc);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   out.close();

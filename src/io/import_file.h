@@ -18,8 +18,15 @@ enum class ImportKind { qif, ofx, csv, spreadsheet };
 // By the lower-cased name's ending; anything unknown is a spreadsheet.
 ImportKind import_kind(std::string_view filename);
 
-// The upload's bytes in the system's temporary directory under the kind's
-// ending, removed when this goes out of scope.
+// Where uploads are copied for reading: "uploads" in the data directory,
+// the user's alone (0700), created when missing. A system temporary folder
+// would keep the books' plaintext for good when the process is killed.
+std::filesystem::path upload_folder();
+// At start, before serving: removes what a killed copy left in the folder.
+void remove_leftover_uploads();
+
+// The upload's bytes in upload_folder() under the kind's ending, removed when
+// this goes out of scope.
 class TemporaryUpload {
  public:
   TemporaryUpload(std::string_view content, std::string_view filename);

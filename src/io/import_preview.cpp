@@ -165,13 +165,19 @@ std::string import_preview(SQLite::Database& db, const ImportRows& parsed, const
   auto [rows, suggested] = rows_text(db, parsed);
   Json bkp_accounts = Json::array();
   for (const Account& a : accounts) bkp_accounts.push_back(account_json(a));
+  const Json mapping_name = source.mapping_name ? Json(*source.mapping_name) : Json(nullptr);
+  const Json column_map = source.column_map ? *source.column_map : Json(nullptr);
+  // The layout is part of the summary; the screens read it beside it as well.
+  Json summarized = summary(parsed, source.format);
+  summarized["mapping_name"] = mapping_name;
+  summarized["column_map"] = column_map;
   const Json rest = {{"qb_names", names},
                      {"suggestions", std::move(suggestions)},
                      {"suggested_count", suggested},
                      {"bkp_accounts", std::move(bkp_accounts)},
-                     {"summary", summary(parsed, source.format)},
-                     {"mapping_name", source.mapping_name ? Json(*source.mapping_name) : Json(nullptr)},
-                     {"column_map", source.column_map ? *source.column_map : Json(nullptr)}};
+                     {"summary", std::move(summarized)},
+                     {"mapping_name", mapping_name},
+                     {"column_map", column_map}};
   // The rows go first, then the members of `rest`, whose text follows its opening brace.
   std::string out = "{\"rows\":" + std::move(rows) + ",";
   out += std::string_view(rest.dump(-1, ' ', false, Json::error_handler_t::replace)).substr(1);

@@ -2,6 +2,7 @@
 
 #include "base/json_fields.h"
 #include "base/refusal.h"
+#include "books/money.h"
 #include "io/text_tools.h"
 #include "ledger/accounts.h"
 
@@ -40,7 +41,13 @@ ReviewedRow reviewed_row(const Json& sent) {
   r.account = text_of(row, "account");
   r.split = text_of(row, "split");
   r.property = text_of(row, "property");
-  r.amount = to_cents(row.value("amount", Json()));
+  // An amount past the bound fails its row alone, after the safety copy, as
+  // other row failures do; an amount that is no amount at all is no preview's.
+  try {
+    r.amount = to_cents(row.value("amount", Json()));
+  } catch (const AmountTooLarge& refused) {
+    out.amount_refused = refused.what();
+  }
   r.cleared = !row.contains("cleared") || truthy(row["cleared"]);
   if (std::string fitid = text_of(row, "fitid"); !fitid.empty()) r.fitid = std::move(fitid);
   if (row.contains("category_account_id")) out.category_account_id = whole_number(row["category_account_id"]);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -173,10 +174,41 @@ std::string title_case(std::string_view word) {
   return out;
 }
 
-std::string account_label(const std::string& id, const std::string& type) {
+// The type and the id's last `shown` characters.
+std::string account_label(const std::string& id, const std::string& type, std::size_t shown) {
   if (id.empty()) return "OFX Account";
-  const std::string masked = id.size() <= 4 ? id : "..." + id.substr(id.size() - 4);
+  const std::string masked = id.size() <= shown ? id : "..." + id.substr(id.size() - shown);
   return std::string(detail::trim(title_case(type) + " " + masked));
+}
+
+struct NamedAccount {
+  std::string id, type;
+  auto operator<=>(const NamedAccount&) const = default;
+};
+
+// Labels showing the last four characters of each id, more where two
+// different accounts would otherwise share a label (and so one account).
+std::vector<std::string> account_labels(const std::vector<NamedAccount>& accounts) {
+  std::map<NamedAccount, std::size_t> shown;
+  for (const NamedAccount& account : accounts) shown.emplace(account, 4);
+  for (bool grew = true; grew;) {
+    grew = false;
+    std::map<std::string, std::vector<NamedAccount>> by_label;
+    for (const auto& [account, count] : shown) by_label[account_label(account.id, account.type, count)].push_back(account);
+    for (const auto& [label, sharing] : by_label) {
+      if (sharing.size() < 2) continue;
+      for (const NamedAccount& account : sharing) {
+        std::size_t& count = shown[account];
+        if (count < account.id.size()) {
+          ++count;
+          grew = true;
+        }
+      }
+    }
+  }
+  std::vector<std::string> labels;
+  for (const NamedAccount& account : accounts) labels.push_back(account_label(account.id, account.type, shown[account]));
+  return labels;
 }
 
 std::string posted_date(const std::string& text) {
@@ -322,11 +354,12 @@ ImportRows parse_ofx_data(std::string_view bytes) {
 
   // A statement without an account block of its own keeps the file's first account.
   const auto first_seen = std::find_if(statements.begin(), statements.end(), [](const Account& a) { return a.seen; });
-  std::vector<std::string> labels;
+  std::vector<NamedAccount> named_accounts;
   for (const Account& account : statements) {
     const Account& named = account.seen || first_seen == statements.end() ? account : *first_seen;
-    labels.push_back(account_label(named.id.value_or(""), named.type.value_or("")));
+    named_accounts.push_back({named.id.value_or(""), named.type.value_or("")});
   }
+  const std::vector<std::string> labels = account_labels(named_accounts);
 
   const std::optional<char> file_decimal = file_decimal_mark(transactions);
   out.rows.reserve(transactions.size());

@@ -2,6 +2,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -274,15 +275,50 @@ std::string cell_value(const pugi::xml_node& c, const SheetContext& ctx) {
   return std::string(value);
 }
 
+using SparseRow = std::vector<std::pair<std::size_t, std::string>>;  // column, value
+
+[[noreturn]] void refuse_too_many_cells() { throw bad_request("The spreadsheet has too many cells to import."); }
+
+// The filled columns past XLSX_KEPT_COLUMNS closed up, in order, so that a
+// stray far cell costs one column, not the sheet's width on every row.
+std::vector<std::vector<std::string>> padded_rows(std::vector<SparseRow> sparse) {
+  std::map<std::size_t, std::size_t> far;  // sheet column -> table column
+  for (const SparseRow& row : sparse) {
+    for (const auto& [col, value] : row) {
+      if (col >= XLSX_KEPT_COLUMNS) far.emplace(col, 0);
+    }
+  }
+  std::size_t next = XLSX_KEPT_COLUMNS;
+  for (auto& [col, at] : far) at = next++;
+  const auto table_column = [&](std::size_t col) { return col < XLSX_KEPT_COLUMNS ? col : far.at(col); };
+
+  std::vector<std::size_t> widths;
+  widths.reserve(sparse.size());
+  std::size_t cells = 0;
+  for (const SparseRow& row : sparse) {
+    std::size_t width = 0;
+    for (const auto& cell : row) width = std::max(width, table_column(cell.first) + 1);
+    if ((cells += width) > MAX_XLSX_CELLS) refuse_too_many_cells();  // before any of it is allocated
+    widths.push_back(width);
+  }
+  std::vector<std::vector<std::string>> rows;
+  rows.reserve(sparse.size());
+  for (std::size_t r = 0; r < sparse.size(); ++r) {
+    std::vector<std::string>& values = rows.emplace_back(widths[r]);
+    for (auto& [col, value] : sparse[r]) values[table_column(col)] = std::move(value);
+  }
+  return rows;
+}
+
 std::vector<std::vector<std::string>> read_sheet(std::string& data, const SheetContext& ctx) {
   pugi::xml_document doc;
   load_xml(doc, data);
-  std::vector<std::vector<std::string>> rows;
+  std::vector<SparseRow> rows;
   std::size_t cells = 0;
   const pugi::xml_node sheet_data = child(child(doc, "worksheet"), "sheetData");
   for (pugi::xml_node row = sheet_data.first_child(); row; row = row.next_sibling()) {
     if (local_name(row) != "row") continue;
-    std::vector<std::string> values;
+    SparseRow values;
     std::size_t next_col = 0;
     for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
       if (local_name(c) != "c") continue;
@@ -292,19 +328,14 @@ std::vector<std::vector<std::string>> read_sheet(std::string& data, const SheetC
       next_col = *col + 1;
       std::string value = cell_value(c, ctx);
       if (value.empty()) continue;
-      if (*col >= values.size()) {
-        cells += *col + 1 - values.size();
-        if (cells > MAX_XLSX_CELLS)
-          throw bad_request("The spreadsheet has too many cells to import.");
-        values.resize(*col + 1);
-      }
-      values[*col] = std::move(value);
+      if (++cells > MAX_XLSX_CELLS) refuse_too_many_cells();
+      values.emplace_back(*col, std::move(value));  // a repeated column: the last value wins
     }
     if (values.empty()) continue;
     if (rows.size() >= MAX_IMPORT_ROWS) detail::refuse_too_many_rows();
     rows.push_back(std::move(values));
   }
-  return rows;
+  return padded_rows(std::move(rows));
 }
 
 // The part of the sheet the workbook shows first.

@@ -11,7 +11,9 @@
 namespace quilby {
 
 // Rows in sheet order, each padded with empty cells up to its last filled
-// column; rows without any cell element are left out. Refuses (400) a file
+// column; rows without any cell element are left out. Columns past
+// XLSX_KEPT_COLUMNS that hold a value anywhere follow on from there, the empty
+// ones between them left out, so the table grows with the cells, not the width. Refuses (400) a file
 // that is not a workbook, is damaged, or would unpack beyond a sane bound.
 std::vector<std::vector<std::string>> read_xlsx_active_sheet(const std::filesystem::path& file);
 std::vector<std::vector<std::string>> read_xlsx_active_sheet_data(std::string_view bytes);
@@ -20,5 +22,6 @@ std::vector<std::vector<std::string>> read_xlsx_active_sheet_data(std::string_vi
 inline constexpr std::size_t MAX_XLSX_PART_BYTES = 64u << 20;
 inline constexpr std::size_t MAX_XLSX_TOTAL_BYTES = 128u << 20;
 inline constexpr std::size_t MAX_XLSX_CELLS = 8'000'000;
+inline constexpr std::size_t XLSX_KEPT_COLUMNS = 64;
 
 }  // namespace quilby

@@ -1,8 +1,10 @@
 #include "ledger/posting.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 
 #include "base/json.h"
@@ -41,6 +43,34 @@ std::vector<PostingLine> without_empty_lines(std::vector<PostingLine> lines) {
   std::erase_if(lines, [](const PostingLine& line) { return line.debit == 0 && line.credit == 0; });
   return lines;
 }
+
+namespace {
+
+Cents debits_of(const std::vector<PostingLine>& lines) {
+  Cents debits = 0;
+  for (const PostingLine& line : lines) debits = add_cents(debits, line.debit);
+  return debits;
+}
+
+// Exact; books whose debits already pass 64 bits (SQLite refuses the sum) are past the bound.
+Cents books_debits(SQLite::Database& db) {
+  try {
+    return db.execAndGet("SELECT COALESCE(SUM(debit), 0) FROM transaction_lines").getInt64();
+  } catch (const SQLite::Exception& error) {
+    if (std::string_view(error.what()).find("integer overflow") == std::string_view::npos) throw;
+    return MAX_BOOKS_TOTAL_CENTS + 1;
+  }
+}
+
+void refuse_past_books_total(Cents held, Cents debits) {
+  if (debits <= MAX_BOOKS_TOTAL_CENTS - std::min(held, MAX_BOOKS_TOTAL_CENTS)) return;
+  throw bad_request("This change would take the books' total debits past " + money_text(MAX_BOOKS_TOTAL_CENTS) +
+                    ", the most their totals can hold. Nothing was recorded.");
+}
+
+}  // namespace
+
+void check_books_total(SQLite::Database& db, Cents debits) { refuse_past_books_total(books_debits(db), debits); }
 
 void check_entry_lines(const std::vector<PostingLine>& lines) {
   if (lines.size() < 2) throw bad_request("A transaction must have at least two line items.");
@@ -118,6 +148,7 @@ void check_accounts_active(SQLite::Database& db, const std::vector<PostingLine>&
 }
 
 void write_entry_lines(SQLite::Database& db, std::int64_t transaction_id, const std::vector<PostingLine>& lines) {
+  check_books_total(db, debits_of(lines));
   SQLite::Statement insert(db, INSERT_LINE_SQL);
   write_entry_lines(insert, transaction_id, lines);
 }
@@ -164,8 +195,15 @@ void EntryPoster::append_audit(const Posting& posting, std::int64_t id) {
         Json{{"after", txn_snapshot(db_, id)}});
 }
 
+void EntryPoster::check_books_room(Cents debits) {
+  if (!books_debits_) books_debits_ = books_debits(db_);
+  refuse_past_books_total(*books_debits_, debits);
+}
+
 std::int64_t EntryPoster::post(const Posting& posting) {
   const std::vector<PostingLine> lines = checked_lines(posting);
+  const Cents debits = debits_of(lines);
+  check_books_room(debits);
   SQLite::Statement& insert = insert_entry_;
   insert.reset();
   insert.bind(1, posting.date);
@@ -179,6 +217,7 @@ std::int64_t EntryPoster::post(const Posting& posting) {
   const std::int64_t id = db_.getLastInsertRowid();
   write_entry_lines(insert_line_, id, lines);
   append_audit(posting, id);
+  *books_debits_ += debits;  // only once written: a refused entry adds nothing
   return id;
 }
 
@@ -198,12 +237,15 @@ std::vector<std::int64_t> EntryPoster::post_all(const std::vector<Posting>& post
   std::vector<std::vector<PostingLine>> lines;
   lines.reserve(postings.size());
   std::size_t line_count = 0;
+  Cents debits = 0;
   for (const Posting& posting : postings) {
     lines.push_back(checked_lines(posting));
     line_count += lines.back().size();
+    debits = add_cents(debits, debits_of(lines.back()));
   }
   std::vector<std::int64_t> ids;
   if (postings.empty()) return ids;
+  check_books_room(debits);
 
   // The ids are chosen here, as AUTOINCREMENT would, so the lines can name them.
   next_id_.reset();
@@ -232,6 +274,7 @@ std::vector<std::int64_t> EntryPoster::post_all(const std::vector<Posting>& post
   }
   run_and_reset(insert_lines);
   for (std::size_t i = 0; i < postings.size(); ++i) append_audit(postings[i], ids[i]);
+  *books_debits_ += debits;
   return ids;
 }
 

@@ -51,9 +51,16 @@ struct Posting {
   std::optional<PostingAudit> audit = PostingAudit{};
 };
 
+// The most the books may hold in debits, and so in credits: every total formed
+// from their lines (an account's, a report's, both sides added) then fits in 64 bits.
+inline constexpr Cents MAX_BOOKS_TOTAL_CENTS = 1'000'000'000'000'000'000;
+
+// 400 naming MAX_BOOKS_TOTAL_CENTS when `debits` more would take the books past it.
+void check_books_total(SQLite::Database& db, Cents debits);
+
 // Drops empty lines, then refuses (400) a non-canonical date, a negative
-// amount, a line with both sides, fewer than two lines, unequal totals, or an
-// unknown or inactive account, with the sentences of the transaction screens.
+// amount, a line with both sides, fewer than two lines, unequal totals, an
+// unknown or inactive account, or debits past MAX_BOOKS_TOTAL_CENTS, with the sentences of the transaction screens.
 // Inserts the entry and its lines, appends the audit row with detail
 // {"after": snapshot}, and answers the new entry's id. A date in the closed
 // period fails with the closing-date database error, which the caller lets
@@ -81,6 +88,7 @@ class EntryPoster {
 
  private:
   std::vector<PostingLine> checked_lines(const Posting& posting);
+  void check_books_room(Cents debits);
   void append_audit(const Posting& posting, std::int64_t id);
   SQLite::Statement& many_rows(std::map<std::size_t, std::unique_ptr<SQLite::Statement>>& cache,
                                const std::string& head, const std::string& values, std::size_t rows);
@@ -90,6 +98,7 @@ class EntryPoster {
   SQLite::Statement insert_entry_;
   SQLite::Statement insert_line_;
   SQLite::Statement next_id_;
+  std::optional<Cents> books_debits_;  // read once, then kept as entries are added
   std::map<std::size_t, std::unique_ptr<SQLite::Statement>> entry_batches_;  // by number of entries
   std::map<std::size_t, std::unique_ptr<SQLite::Statement>> line_batches_;   // by number of lines
 };

@@ -13,7 +13,7 @@ OpeningBalance opening_balance(SQLite::Database& db, std::int64_t account_id, co
     return opening;
   }
   opening.balance = opening.previous->cleared_balance;
-  opening.drift = live - opening.balance;
+  opening.drift = subtract_cents(live, opening.balance);
   if (opening.drift != 0) {
     log()->warn("Reconciliation drift on account {}: carried balance {}, live reconciled sum {}, difference {}",
                 account_id, money_text(opening.balance), money_text(live), money_text(opening.drift));

@@ -67,7 +67,7 @@ std::int64_t finish_reconciliation(SQLite::Database& db, const FinishInput& inpu
   for (const StatementLine& line : candidate_lines(db, input.account_id, input.statement_date, carried)) {
     if (selected.contains(line.line_id)) {
       ++eligible;
-      cleared += line.debit - line.credit;
+      cleared = add_cents(cleared, subtract_cents(line.debit, line.credit));
       if (line.cleared) bank_posted.insert(line.line_id);
     } else {
       outstanding.push_back(snapshot_line_json(line));

@@ -103,8 +103,8 @@ std::vector<OfferedRow> offered_rows(const std::vector<StatementLine>& lines) {
       auto [at, first] = batch_rows.try_emplace(*line.batch_id, rows.size());
       if (!first) {
         OfferedRow& row = rows[at->second];
-        row.debit += line.debit;
-        row.credit += line.credit;
+        row.debit = add_cents(row.debit, line.debit);
+        row.credit = add_cents(row.credit, line.credit);
         row.line_ids.push_back(line.line_id);
         continue;
       }

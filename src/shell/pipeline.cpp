@@ -70,6 +70,26 @@ std::optional<Answer> require_unlock(const std::string& endpoint, RequestContext
   return std::nullopt;
 }
 
+// The refusals a request's head decides: a foreign host or origin, or the unlock gate.
+std::optional<Answer> head_refusal(const Request& request, RequestContext& context) {
+  if (std::string refusal = cross_origin_refusal(request); !refusal.empty()) return Answer::text(refusal, 403);
+  return require_unlock(request.endpoint, context);
+}
+
+void finish_answer(Answer& answer, const Request& request, const RequestContext& context) {
+  apply_standard_headers(answer, request.endpoint == "help_site");
+  if (context.session.changed) answer.set_header("Set-Cookie", session_set_cookie(context.session));
+}
+
+Router::Match route_request(const Router& router, Request& request, RequestContext& context) {
+  context.request = &request;
+  context.session = decode_session(cookie_value(request.header("cookie"), SESSION_COOKIE));
+  Router::Match match = router.match(request.method, request.path);
+  request.endpoint = match.route ? match.route->endpoint : "";
+  request.params = match.params;
+  return match;
+}
+
 Answer run_handler(const Route& route, Request& request) {
   try {
     return route.handler(request);
@@ -180,26 +200,32 @@ void apply_standard_headers(Answer& answer, bool help_site) {
   answer.set_header("Expires", "0");
 }
 
+std::optional<Answer> refusal_before_body(const Router& router, Request& head) {
+  RequestContext context;
+  route_request(router, head, context);
+  std::optional<Answer> answer = head_refusal(head, context);
+  if (answer) finish_answer(*answer, head, context);
+  return answer;
+}
+
 Answer run_pipeline(const Router& router, Request& request) {
   RequestContext context;
-  context.request = &request;
-  context.session = decode_session(cookie_value(request.header("cookie"), SESSION_COOKIE));
+  const Router::Match match = route_request(router, request, context);
   RequestScope scope(context);
-
-  Router::Match match = router.match(request.method, request.path);
-  request.endpoint = match.route ? match.route->endpoint : "";
-  request.params = match.params;
   context.may_write = request_may_write(request.method, request.endpoint);
 
   // The body is parsed before the database lock is taken, so that reading a
-  // large one never keeps other requests waiting; a body that cannot be
-  // parsed safely is refused before anything else.
-  std::optional<Answer> unreadable;
-  try {
-    request.body_json();
-  } catch (const Refusal& refusal) {
-    unreadable = Answer::error(request.path, refusal.status(), refusal.what());
-    context.may_write = false;
+  // large one never keeps other requests waiting, and only for a request
+  // whose head passes: a foreign or locked-out sender costs no parse. A body
+  // that cannot be parsed safely is refused before anything else.
+  std::optional<Answer> unreadable = head_refusal(request, context);
+  if (!unreadable) {
+    try {
+      request.body_json();
+    } catch (const Refusal& refusal) {
+      unreadable = Answer::error(request.path, refusal.status(), refusal.what());
+      context.may_write = false;
+    }
   }
 
   CleanUp clean_up(context);
@@ -211,10 +237,8 @@ Answer run_pipeline(const Router& router, Request& request) {
   Answer answer;
   if (unreadable) {
     answer = std::move(*unreadable);
-  } else if (std::string refusal = cross_origin_refusal(request); !refusal.empty()) {
-    answer = Answer::text(refusal, 403);
-  } else if (auto gate = require_unlock(request.endpoint, context)) {
-    answer = std::move(*gate);
+  } else if (auto refused = head_refusal(request, context)) {
+    answer = std::move(*refused);
   } else if (!match.route) {
     answer = Answer::error(request.path, match.path_known ? 405 : 404,
                            match.path_known ? "Method not allowed." : "Not found.");
@@ -231,8 +255,7 @@ Answer run_pipeline(const Router& router, Request& request) {
     }
   }
   // Headers go on last, so an answer replaced by the persist step has them too.
-  apply_standard_headers(answer, request.endpoint == "help_site");
-  if (context.session.changed) answer.set_header("Set-Cookie", session_set_cookie(context.session));
+  finish_answer(answer, request, context);
   return answer;
 }
 

@@ -4,6 +4,7 @@
 // cookie, and the clean-up. Free of the HTTP library so tests can drive it.
 #pragma once
 
+#include <optional>
 #include <set>
 #include <string>
 
@@ -32,6 +33,11 @@ void begin_writing_part();
 
 // The plain-text refusal of a foreign Host or Origin, "" when the request may pass.
 std::string cross_origin_refusal(const Request& request);
+
+// The answer that refuses a request on its head alone (a foreign host or
+// origin, the unlock gate), so that its body need not be read; nothing when
+// the request may go on.
+std::optional<Answer> refusal_before_body(const Router& router, Request& head);
 
 // Runs one request through every step. cookie_header is the request's Cookie
 // header; the answer carries Set-Cookie when the session changed.

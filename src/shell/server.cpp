@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "base/text.h"
+#include "shell/connection.h"
 #include "shell/log.h"
 #include "shell/pipeline.h"
 
@@ -61,6 +62,7 @@ std::string error_text(int status) {
 }
 
 void write_answer(const Answer& answer, httplib::Response& res) {
+  note_answer_size(answer.body.size());
   res.status = answer.status;
   for (const auto& [name, value] : answer.headers) res.set_header(name, value);
   if (answer.stream) {
@@ -126,25 +128,51 @@ bool has_body_method(const std::string& method) {
   return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
 }
 
+// Bodies from here on are worth refusing unread; a smaller one is read, so
+// that a kept-alive connection stays in step. One past the limit is refused
+// (413) by the library before it is read.
+constexpr std::size_t LARGE_BODY_BYTES = 64 * 1024;
+
+bool large_body(const httplib::Request& req) {
+  if (req.has_header("Transfer-Encoding")) return true;
+  const std::string length = req.get_header_value("Content-Length");
+  if (length.empty() || length.size() > 12) return false;
+  const std::size_t bytes = std::stoull(length);
+  return bytes >= LARGE_BODY_BYTES && bytes <= MAX_BODY_BYTES;
+}
+
 }  // namespace
 
 struct Server::Impl {
-  httplib::Server http;
+  // Half the workers at most wait on one address's idle or unfinished requests.
+  ConnectionServer http{SERVER_THREADS / 2};
   int port = 0;
 };
 
 Server::Server(const Router& router) : impl_(std::make_unique<Impl>()) {
   auto& http = impl_->http;
+  bound_worker_memory();
   http.new_task_queue = [] { return new httplib::ThreadPool(SERVER_THREADS); };
   http.set_payload_max_length(MAX_BODY_BYTES);
   // A client that stalls mid-request gives up its worker soon; one that
   // trickles bytes holds only one of many.
   http.set_read_timeout(READ_TIMEOUT_SECONDS, 0);
   http.set_keep_alive_max_count(KEEP_ALIVE_MAX_REQUESTS);
-  http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+  http.set_pre_routing_handler([&router](const httplib::Request& req, httplib::Response& res) {
     if (ambiguous_framing(req)) {
       write_error(req, res, 400);
       return httplib::Server::HandlerResponse::Handled;
+    }
+    // A foreign or locked-out sender's large body is neither read nor parsed;
+    // the connection closes, as the unread body would be taken for the next request.
+    if (has_body_method(req.method) && large_body(req)) {
+      Request head = to_request(req);
+      if (std::optional<Answer> refused = refusal_before_body(router, head)) {
+        refused->set_header("Connection", "close");
+        close_after_answer();
+        write_answer(*refused, res);
+        return httplib::Server::HandlerResponse::Handled;
+      }
     }
     // A request with neither a length nor a chunked body has an empty body;
     // the library would otherwise wait for the connection to close.
@@ -204,6 +232,7 @@ bool Server::bind(int port, std::string& error) {
     error = std::strerror(errno);
     return false;
   }
+  impl_->http.widen_backlog();
   return true;
 }
 

@@ -171,6 +171,7 @@ OpenOutcome create_company(const std::string& raw_name, const std::string& passw
   if (!valid_utf8(raw_name)) return refused(NAME_NOT_TEXT_MESSAGE);
   const std::string name = trim_name(raw_name);
   if (name.empty()) return refused("Please enter a database name.");
+  if (has_control_character(name)) return refused(NAME_CONTROL_MESSAGE);
   if (name_length(name) > MAX_COMPANY_NAME) return refused(name_too_long_message());
   if (name_taken(load_companies(), name)) return refused(duplicate_name_message(name));
   if (auto error = new_password_error(password, confirm)) return refused(*error);

@@ -126,10 +126,13 @@ bool restore_preimage(RequestContext& context) {
   try {
     if (is_memory_mark(path)) {
       if (!slot || slot->mark != path || db_mode() != DbMode::memory) return false;
-      deserialize_into(mem_conn(), slot->copy.image());
-      configure_connection(mem_conn());
-      keep_image_copy(std::move(slot->copy));
+      // A new connection, not the old one reloaded: SQLite keeps the
+      // table-valued functions a statement used (json_each, pragma_table_info)
+      // bound to the schema of the image they first ran on.
+      ImageCopy copy = std::move(slot->copy);
       slot.reset();
+      set_mem_conn(new_mem_conn(copy.image()));
+      keep_image_copy(std::move(copy));
       return true;
     }
     if (path.empty() || db_mode() != DbMode::file) return false;

@@ -162,6 +162,10 @@ std::size_t name_length(const std::string& name) {
 
 std::string name_key(const std::string& name) { return lower(trim_name(name)); }
 
+bool has_control_character(const std::string& name) {
+  return std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
 std::string name_too_long_message() {
   return "That name is too long (limit " + std::to_string(MAX_COMPANY_NAME) + " characters).";
 }
@@ -182,6 +186,7 @@ std::optional<std::string> rename_company_precheck(const std::string& cid, const
   if (!valid_utf8(new_name)) return NAME_NOT_TEXT_MESSAGE;
   const std::string name = trim_name(new_name);
   if (name.empty()) return "A company name cannot be blank.";
+  if (has_control_character(name)) return NAME_CONTROL_MESSAGE;
   if (name_length(name) > MAX_COMPANY_NAME) return name_too_long_message();
   const Json companies = load_companies();
   const bool known = std::any_of(companies.begin(), companies.end(),

@@ -51,6 +51,9 @@ std::optional<std::string> rename_company(const std::string& cid, const std::str
 std::string trim_name(const std::string& name);
 std::size_t name_length(const std::string& name);  // in characters, not bytes
 std::string name_key(const std::string& name);     // trimmed and lower-cased
+// A byte below 0x20 or DEL: it would cut or garble the name where it is shown or stored.
+bool has_control_character(const std::string& name);
+inline constexpr const char* NAME_CONTROL_MESSAGE = "A company name cannot contain control characters.";
 std::string name_too_long_message();
 std::string duplicate_name_message(const std::string& name);
 // A company other than `except_id` whose name has the same key.

@@ -41,9 +41,11 @@ struct Registry {
   std::atomic<std::uint64_t> next{0};
 };
 
+// Never destroyed: a background check still running while the process exits
+// (its thread is joined only by a later static's destructor) still uses it.
 Registry& registry() {
-  static Registry instance;
-  return instance;
+  static Registry* const instance = new Registry;
+  return *instance;
 }
 
 // Names a container for the VFS while its connection is open.

@@ -41,6 +41,7 @@ TEST_F(ExportApiTest, JournalLinesAreWrittenSafeForSpreadsheets) {
   };
   post("2024-02-01", "=SUM(A1:A2)", "fee, monthly");
   post("2024-02-02", "-5 discount", "say \"hi\"");
+  post("2024-02-03", "x;=1+1", "");  // a spreadsheet splitting on ";" would start a formula
   post("2023-12-31", "Outside the range", "");
 
   const Reply reply = client->get("/api/export/transactions?start=2024-01-01&end=2024-12-31");
@@ -52,7 +53,9 @@ TEST_F(ExportApiTest, JournalLinesAreWrittenSafeForSpreadsheets) {
             "2024-02-01,'=SUM(A1:A2),R-1,\"Oak, Unit 2\",6300,Bank Fees,expense,1.0,0.0,\"fee, monthly\"\r\n"
             "2024-02-01,'=SUM(A1:A2),R-1,\"Oak, Unit 2\",1000,Checking Account,asset,0.0,1.0,\r\n"
             "2024-02-02,'-5 discount,R-1,\"Oak, Unit 2\",6300,Bank Fees,expense,1.0,0.0,\"say \"\"hi\"\"\"\r\n"
-            "2024-02-02,'-5 discount,R-1,\"Oak, Unit 2\",1000,Checking Account,asset,0.0,1.0,\r\n");
+            "2024-02-02,'-5 discount,R-1,\"Oak, Unit 2\",1000,Checking Account,asset,0.0,1.0,\r\n"
+            "2024-02-03,\"x;=1+1\",R-1,\"Oak, Unit 2\",6300,Bank Fees,expense,1.0,0.0,\r\n"
+            "2024-02-03,\"x;=1+1\",R-1,\"Oak, Unit 2\",1000,Checking Account,asset,0.0,1.0,\r\n");
   EXPECT_NE(client->get("/api/export/transactions").body.find("Outside the range"), std::string::npos)
       << "without bounds every entry is written";
 }

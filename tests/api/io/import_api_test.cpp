@@ -143,6 +143,38 @@ TEST_F(ImportApiTest, EachFormatImportsAndASecondRunFindsEveryRow) {
   }
 }
 
+// Two accounts whose ids end alike keep labels, and so accounts, of their own.
+TEST_F(ImportApiTest, AccountsWhoseMaskedIdsCollideGetLongerLabels) {
+  const auto statement = [](const std::string& id, const std::string& fitid) {
+    return "<STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>" + id +
+           "<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST><STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240305"
+           "<TRNAMT>-1.00<FITID>" + fitid + "<NAME>Fee</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS>";
+  };
+  const std::string file = "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1>" + statement("99912345-EOP", "A1") +
+                           statement("99911111-EOP", "B1") + statement("12345", "C1") + "</BANKMSGSRSV1></OFX>";
+  const Reply reply = upload(*client, "two.ofx", file);
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  const Json preview = reply.json();
+  std::vector<std::string> splits;
+  for (const Json& row : preview["rows"]) splits.push_back(row["split"]);
+  EXPECT_EQ(splits, (std::vector<std::string>{"Checking ...5-EOP", "Checking ...1-EOP", "Checking ...2345"}));
+  EXPECT_EQ(preview["summary"]["mapping_name"], nullptr) << preview["summary"].dump();
+  EXPECT_EQ(preview["summary"]["column_map"], nullptr);
+}
+
+// The layout used is named inside the summary (and beside it, for the screens).
+TEST_F(ImportApiTest, TheSummaryNamesTheLayoutUsed) {
+  Json layout = BANK_CSV_MAP;
+  layout["save_as"] = "Summary layout";
+  const Json preview = parsed("bank.csv", {{"column_map", layout.dump()}});
+  EXPECT_EQ(preview["summary"]["mapping_name"], "Summary layout") << preview["summary"].dump();
+  EXPECT_EQ(preview["summary"]["column_map"], preview["column_map"]);
+  EXPECT_FALSE(preview["summary"]["column_map"].is_null());
+  for (const Json& saved : client->get("/api/import/csv-mappings").json()) {
+    if (saved["name"] == "Summary layout") client->del("/api/import/csv-mappings/" + std::to_string(saved["id"].get<int>()));
+  }
+}
+
 TEST_F(ImportApiTest, ConfirmedPossibleDuplicatesImportWithoutFingerprint) {
   const Json map = {{"date", "When"}, {"description", "What"}, {"amount", "Sum"}, {"date_format", "ymd"},
                     {"bank_label", "Dup Checking"}};
@@ -283,20 +315,24 @@ TEST_F(ImportApiTest, ExecuteRowsFailOneByOne) {
        {"split", "Checking Account"}, {"amount", 1}},
       {{"type", "Deposit"}, {"date", "2022-03-03"}, {"name", "No such category"}, {"account", "Unmapped"},
        {"split", "Checking Account"}, {"amount", 1}},
+      {{"type", "Deposit"}, {"date", "2022-03-04"}, {"name", "Beyond the bound"}, {"account", "Repairs:Plumbing"},
+       {"split", "Checking Account"}, {"amount", "1000000000000.00"}},
   });
   const Json mapping = {{"Repairs:Plumbing", {{"create", true}, {"acct_type", "expense"}}},
                         {"Checking Account", {{"account_id", account_id("Checking Account")}}},
                         {"::", {{"create", true}}}};
   Json outcome = execute(rows, mapping);
   EXPECT_EQ(outcome["imported"], 1) << outcome.dump();
-  EXPECT_EQ(outcome["skipped"], 4);
+  EXPECT_EQ(outcome["skipped"], 5);
   EXPECT_EQ(outcome["errors"],
             Json::array({"Could not create account for \"::\"",
                          "Row 2021-06-01 Closed Period Shop: The books are closed through 2021-12-31, so this entry "
                          "cannot be added, changed or deleted. If it really has to change, move the closing date "
                          "back in Company & Segments first — and remember the return you filed was based on the "
                          "figures as they are now.",
-                         "Row skipped — invalid date '2022-13-01'"}));
+                         "Row skipped — invalid date '2022-13-01'",
+                         "Row 2022-03-04 Beyond the bound: Amounts are limited to 999,999,999,999.99 (got "
+                         "'1000000000000.00')."}));
 
   const std::int64_t plumbing = account_id("Plumbing");
   ASSERT_NE(plumbing, 0);

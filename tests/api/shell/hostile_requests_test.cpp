@@ -38,6 +38,12 @@ class RawConnection {
   RawConnection(const RawConnection&) = delete;
   RawConnection& operator=(const RawConnection&) = delete;
 
+  // The server has ended the connection (without waiting for it to).
+  bool closed_now() {
+    char byte = 0;
+    return ::recv(fd_, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
+  }
+
   bool send(const std::string& text) {
     return connected_ && ::send(fd_, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
   }
@@ -172,6 +178,28 @@ TEST_F(HostileRequestsTest, FramingThatCouldBeReadTwoWaysIsRefused) {
   }
 }
 
+// The head alone decides: the server answers before a byte of the body is sent.
+TEST_F(HostileRequestsTest, ALargeBodyFromAForeignOriginOrWithoutASessionIsRefusedUnread) {
+  const std::string session = "Cookie: " + client->cookie() + "\r\n";
+  const std::pair<std::string, int> cases[] = {
+      {session + "Origin: http://attacker.example\r\n", 403},
+      {"Host: attacker.example\r\n" + session, 403},
+      {"", 302},  // no session
+      {session + "Transfer-Encoding: chunked\r\nOrigin: http://attacker.example\r\n", 403},
+  };
+  for (const auto& [headers, status] : cases) {
+    RawConnection connection(app->port());
+    const bool chunked = headers.find("chunked") != std::string::npos;
+    const bool own_host = headers.find("Host:") == std::string::npos;
+    ASSERT_TRUE(connection.send("POST /api/transactions HTTP/1.1\r\n" +
+                                std::string(own_host ? "Host: 127.0.0.1\r\n" : "") + headers +
+                                "Content-Type: application/json\r\n" +
+                                (chunked ? "" : "Content-Length: 33554432\r\n") + "\r\n"));
+    EXPECT_EQ(connection.read_answer(), status) << headers;
+    EXPECT_EQ(connection.read_answer(), 0) << "the connection stays open for the unread body: " << headers;
+  }
+}
+
 TEST_F(HostileRequestsTest, AKeptAliveConnectionCarriesManyRequests) {
   RawConnection connection(app->port());
   for (int n = 1; n <= 12; ++n) {
@@ -180,8 +208,17 @@ TEST_F(HostileRequestsTest, AKeptAliveConnectionCarriesManyRequests) {
   }
 }
 
+TEST_F(HostileRequestsTest, PipelinedRequestsAreAnsweredInOrder) {
+  RawConnection connection(app->port());
+  const std::string ping = "GET /api/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  const std::string missing = "GET /api/no-such-route HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+  ASSERT_TRUE(connection.send(ping + missing + ping));
+  for (const int status : {204, 302, 204}) EXPECT_EQ(connection.read_answer(), status);
+}
+
+// More trickling connections than the server has workers.
 TEST_F(HostileRequestsTest, ConnectionsThatTrickleTheirHeadersLeaveTheServerServing) {
-  constexpr int SLOW = 8;
+  constexpr int SLOW = 80;
   std::vector<std::unique_ptr<RawConnection>> slow;
   for (int i = 0; i < SLOW; ++i) {
     slow.push_back(std::make_unique<RawConnection>(app->port()));
@@ -201,6 +238,18 @@ TEST_F(HostileRequestsTest, ConnectionsThatTrickleTheirHeadersLeaveTheServerServ
   answered = true;
   trickle.join();
   EXPECT_EQ(status, 204) << "the browser's request waited behind the slow connections";
+}
+
+TEST_F(HostileRequestsTest, AHeadStillUnfinishedAtItsDeadlineEndsTheConnection) {
+  RawConnection slow(app->port());
+  ASSERT_TRUE(slow.send("GET /api/ping HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: "));
+  // A byte a second, each within the read time-out, for three times the deadline at most.
+  bool cut = false;
+  for (int second = 0; second < 30 && !cut; ++second) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    cut = !slow.send("a") || slow.closed_now();
+  }
+  EXPECT_TRUE(cut) << "a head trickled for 30 s was still being read";
 }
 
 }  // namespace

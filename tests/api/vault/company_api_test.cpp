@@ -129,6 +129,8 @@ TEST_F(CompanyApiTest, PageFormsRefuseBadInputWithTheirSentences) {
   const Case cases[] = {
       {"   ", PASSWORD, PASSWORD, "Please enter a database name."},
       {std::string(101, 'n'), PASSWORD, PASSWORD, "That name is too long (limit 100 characters)."},
+      {std::string("Null\0Byte", 9), PASSWORD, PASSWORD, "A company name cannot contain control characters."},
+      {"Bell\a", PASSWORD, PASSWORD, "A company name cannot contain control characters."},
       {" ACME & SONS ", PASSWORD, PASSWORD, "Another database is already named \"ACME & SONS\"."},
       {"Beta", "short", "short", "Password must be at least 8 characters."},
       {"Beta", PASSWORD, "something else", "Passwords do not match."},

@@ -128,6 +128,8 @@ TEST_F(RegistryTest, RenameCheckAndRename) {
       {"beta", std::string(100, 'x'), std::nullopt},
       {"beta", std::string(50, 'e') + repeat("é", 50), std::nullopt},  // characters, not bytes
       {"beta", repeat("é", 101), "That name is too long (limit 100 characters)."},
+      {"beta", std::string("Null\0Byte", 9), "A company name cannot contain control characters."},
+      {"beta", "Tab\tinside", "A company name cannot contain control characters."},
       {"nobody", "Gamma", "Unknown database."},
       {"beta", " ACME & sons ", "Another database is already named \"ACME & sons\"."},
       {"beta", "BETA", std::nullopt},

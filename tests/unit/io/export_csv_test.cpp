@@ -28,8 +28,8 @@ TEST(ExportCsv, WritesMoneyAsShortestDecimal) {
 
 TEST(ExportCsv, QuotesOnlyWhereNeeded) {
   std::string out;
-  append_csv_record(out, {"plain", "a,b", "say \"hi\"", "two\nlines", "", "cr\r"});
-  EXPECT_EQ(out, "plain,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",,\"cr\r\"\r\n");
+  append_csv_record(out, {"plain", "a,b", "say \"hi\"", "two\nlines", "", "cr\r", "x;=1+1", "x\t=1+1"});
+  EXPECT_EQ(out, "plain,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",,\"cr\r\",\"x;=1+1\",\"x\t=1+1\"\r\n");
 }
 
 }  // namespace

@@ -61,6 +61,26 @@ TEST(Xlsx, CellKinds) {
   EXPECT_EQ(table, expected);
 }
 
+// A stray cell in the last column costs one column, not the sheet's width on every row.
+TEST(Xlsx, FarColumnsAreClosedUpSoTheTableGrowsWithItsCells) {
+  std::string sheet;
+  for (int r = 1; r <= 479; ++r) {
+    const std::string n = std::to_string(r);
+    sheet += "<row><c r=\"B" + n + "\"><v>" + n + "</v></c><c r=\"XFD" + n + "\"><v>far</v></c></row>";
+  }
+  sheet += "<row><c r=\"BL480\"><v>kept</v></c><c r=\"CA480\"><v>next</v></c></row>";
+  const Table table = read_xlsx_active_sheet_data(test::make_workbook(sheet));
+  ASSERT_EQ(table.size(), 480u);
+  std::size_t cells = 0;
+  for (const auto& row : table) cells += row.size();
+  EXPECT_LT(cells, 480u * 70u);
+  EXPECT_EQ(table[0][1], "1");
+  EXPECT_EQ(table[0].back(), "far");
+  EXPECT_EQ(table[479][63], "kept");  // BL: the 64th column stays where it stands
+  EXPECT_EQ(table[479][64], "next");  // CA follows on; XFD comes after it
+  EXPECT_EQ(table[0].size(), 66u);
+}
+
 TEST(Xlsx, The1904DateSystem) {
   const std::string bytes = test::make_zip({
       {"xl/workbook.xml",
@@ -97,8 +117,16 @@ TEST(Xlsx, RefusesPartsThatUnpackBeyondTheBound) {
 }
 
 TEST(Xlsx, RefusesASheetOfTooManyCellsAndSurvivesDeepNesting) {
+  // Each row one column further out: a staircase whose padded rows add up past the bound.
+  const auto column_name = [](std::size_t index) {
+    std::string name;
+    for (++index; index > 0; index = (index - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (index - 1) % 26));
+    return name;
+  };
   std::string far_cells;
-  for (int i = 0; i < 500; ++i) far_cells += "<row><c r=\"XFD1\"><v>1</v></c></row>";
+  for (std::size_t i = 0; i < 4200; ++i) {
+    far_cells += "<row><c r=\"" + column_name(64 + i) + std::to_string(i + 1) + "\"><v>1</v></c></row>";
+  }
   expect_refusal(test::make_workbook(far_cells), "The spreadsheet has too many cells to import.");
 
   std::string nested = "<row><c t=\"inlineStr\"><is>";
