@@ -202,7 +202,7 @@ TEST_F(BackupArchiveApiTest, AFullOrReadOnlyFolderLeavesNoPartialArchive) {
     const Reply reply = client->post("/api/backup", {{"dest_folder", disk.string()}});
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(disk)) left.push_back(entry.path().filename().string());
-    ::umount(disk.c_str());
+    unmount(disk);
     fs::remove_all(disk);
     EXPECT_EQ(reply.status, 500) << reply.body;
     EXPECT_TRUE(reply.json().value("error", "").starts_with("The archive could not be written: ")) << reply.body;

@@ -281,7 +281,7 @@ TEST(FaultBinary, AFullDiskRefusesTheWriteAndStillLocksTheUnchangedBooks) {
   struct Mounted {
     fs::path root, disk;
     ~Mounted() {
-      ::umount(disk.c_str());
+      unmount(disk);
       fs::remove_all(root);
     }
   } mounted{root, disk};
@@ -289,6 +289,7 @@ TEST(FaultBinary, AFullDiskRefusesTheWriteAndStillLocksTheUnchangedBooks) {
     Running s(root, disk / "data");
     Client client = s.open_company();
     ASSERT_EQ(client.post("/api/transactions", entry_with_notes(client, 16)).status, 200);
+    ASSERT_TRUE(no_deleted_file_held(s.copy->pid(), disk));
     fill(disk / "filler");
     EXPECT_EQ(client.post("/api/transactions", entry_with_notes(client, 16)).status, 500);
     // The refused write was rolled back: the snapshot on disk is the books, and locking needs no room.

@@ -6,12 +6,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 namespace quilby::test {
 
@@ -46,6 +49,33 @@ inline void fill(const std::filesystem::path& file) {
     }
   }
   ::close(fd);
+}
+
+// Returns once process `pid` holds no file open below `folder` that is
+// already deleted: such a file still takes its room until it is closed (a
+// replaced snapshot the background check reads), so a disk filled before
+// then would gain room afterwards. False if that never happens within a minute.
+inline bool no_deleted_file_held(pid_t pid, const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  const std::string prefix = fs::weakly_canonical(folder).string();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (std::chrono::steady_clock::now() < deadline) {
+    bool held = false;
+    std::error_code error;
+    for (const fs::directory_entry& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+      const std::string target = fs::read_symlink(fd.path(), error).string();
+      held = held || (target.rfind(prefix, 0) == 0 && target.ends_with(" (deleted)"));
+    }
+    if (!held) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// Unmounts a test's small file system even while something still has a file
+// open on it (then once that is closed), so that its folder can be removed.
+inline void unmount(const std::filesystem::path& mount_point) {
+  if (::umount(mount_point.c_str()) != 0) ::umount2(mount_point.c_str(), MNT_DETACH);
 }
 
 }  // namespace quilby::test

@@ -69,7 +69,7 @@ class FileModeWrites : public ::testing::Test {
   void TearDown() override {
     set_mem_limit_bytes(MEM_LIMIT_BYTES);
     lock_all();
-    if (small_disk_) ::umount(dir_.c_str());
+    if (small_disk_) test::unmount(dir_);
     fs::remove_all(root_);
   }
   void unlock() {
