@@ -162,6 +162,20 @@ std::vector<AccountAmount> amounts_by_account(SQLite::Database& db, const LineTa
   return groups;
 }
 
+void plain_line_money(const Json& body_line, int, const std::string& prefix, DocumentLine& line) {
+  auto it = body_line.find("amount");
+  if (it == body_line.end()) return;
+  Cents cents = 0;
+  try {
+    cents = to_cents(*it);
+  } catch (const Refusal&) {
+    throw bad_request(prefix + " has an invalid amount.");
+  }
+  if (cents < 0) throw bad_request(prefix + " amount must not be negative.");
+  if (cents > MAX_DOCUMENT_CENTS) throw bad_request(prefix + " has an invalid amount.");
+  line.amount_cents = cents;
+}
+
 DraftInput read_draft_body(const Json& body, const DocumentWords& words, const LineAmountReader& amount,
                            const std::string& too_large, const char* number_key) {
   DraftInput input;

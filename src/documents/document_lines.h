@@ -58,6 +58,11 @@ std::optional<Cents> lines_total(const std::vector<DocumentLine>& lines);
 // Reads the money of line `n` (from 1) into `line`; `prefix` is "Line {n}".
 using LineAmountReader = std::function<void(const Json& body_line, int n, const std::string& prefix, DocumentLine& line)>;
 
+// The money of an unpriced line: `amount` in dollars, absent meaning 0;
+// refuses (400) "{prefix} has an invalid amount." and "{prefix} amount must
+// not be negative.".
+void plain_line_money(const Json& body_line, int n, const std::string& prefix, DocumentLine& line);
+
 // A draft body read at the edge: the header, the document's own number
 // (trimmed, possibly empty), the lines and their total.
 struct DraftInput {
