@@ -34,25 +34,10 @@ double quantity(const Json& line, int n, const std::string& prefix) {
   }
 }
 
-Cents rate(const Json& line, const std::string& prefix) {
-  auto it = line.find("rate");
-  if (it == line.end()) return 0;
-  Cents cents = 0;
-  try {
-    cents = to_cents(*it);
-  } catch (const Refusal&) {
-    throw bad_request(prefix + " has an invalid rate.");
-  }
-  if (cents < 0) throw bad_request(prefix + " rate must not be negative.");
-  return cents;
-}
-
 void price_line(const Json& body_line, int n, const std::string& prefix, DocumentLine& line) {
   line.qty = quantity(body_line, n, prefix);
-  line.rate_cents = rate(body_line, prefix);
-  const auto amount = line_amount_cents(line.qty, line.rate_cents);
-  if (!amount) throw bad_request(prefix + " amount is too large.");
-  line.amount_cents = *amount;
+  line.rate_cents = line_rate_cents(body_line, prefix, false);
+  price_document_line(line, prefix);
 }
 
 }  // namespace

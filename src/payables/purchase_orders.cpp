@@ -55,22 +55,6 @@ void set_status(SQLite::Database& db, std::int64_t id, const std::string& status
   update.exec();
 }
 
-// The PO's lines as a bill receives them: quantity and rate stay behind.
-std::vector<DocumentLine> bill_lines_of(SQLite::Database& db, std::int64_t id) {
-  SQLite::Statement query(db,
-                          "SELECT description, amount_cents, expense_account_id, segment FROM purchase_order_lines "
-                          "WHERE po_id = ? ORDER BY sort_order, id");
-  query.bind(1, id);
-  std::vector<DocumentLine> lines;
-  while (query.executeStep()) {
-    lines.push_back({.description = column_text(query.getColumn(0)),
-                     .amount_cents = query.getColumn(1).getInt64(),
-                     .account_id = query.getColumn(2).getInt64(),
-                     .segment = column_text(query.getColumn(3))});
-  }
-  return lines;
-}
-
 }  // namespace
 
 std::string next_po_number(SQLite::Database& db) { return next_document_number(db, PO_SERIES); }
@@ -133,7 +117,7 @@ ConversionInput read_conversion_body(const Json& body) {
 std::int64_t convert_purchase_order(SQLite::Database& db, std::int64_t id, const ConversionInput& input) {
   const PurchaseOrder po = existing_po(db, id);
   if (po.status != "open") throw conflict("This PO is " + po.status + " and cannot be converted.");
-  const std::vector<DocumentLine> lines = bill_lines_of(db, id);
+  const std::vector<DocumentLine> lines = stored_document_lines(db, PURCHASE_ORDER_LINES, id);
   if (lines.empty()) throw bad_request("This PO has no line items.");
   const auto total = lines_total(lines);
   if (!total) throw bad_request("The purchase order total is too large.");

@@ -50,21 +50,6 @@ void bind_fields(SQLite::Statement& statement, const RecurringBillInput& input) 
   statement.bind(7, header.property_tag);
 }
 
-std::vector<DocumentLine> template_lines(SQLite::Database& db, std::int64_t id) {
-  SQLite::Statement query(db,
-                          "SELECT description, amount_cents, expense_account_id, segment FROM recurring_bill_lines "
-                          "WHERE recurring_id = ? ORDER BY sort_order, id");
-  query.bind(1, id);
-  std::vector<DocumentLine> lines;
-  while (query.executeStep()) {
-    lines.push_back({.description = column_text(query.getColumn(0)),
-                     .amount_cents = query.getColumn(1).getInt64(),
-                     .account_id = query.getColumn(2).getInt64(),
-                     .segment = column_text(query.getColumn(3))});
-  }
-  return lines;
-}
-
 // One draft bill dated `date` from the template as stored; moves no schedule.
 std::int64_t generate_one(SQLite::Database& db, const RecurringBill& bill, const std::vector<DocumentLine>& lines,
                           const std::string& date) {
@@ -128,7 +113,7 @@ void delete_recurring_bill(SQLite::Database& db, std::int64_t id) {
 
 std::int64_t generate_recurring_bill(SQLite::Database& db, std::int64_t id) {
   const RecurringBill bill = existing_recurring_bill(db, id);
-  const std::vector<DocumentLine> lines = template_lines(db, id);
+  const std::vector<DocumentLine> lines = stored_document_lines(db, RECURRING_BILL_LINES, id);
   if (lines.empty()) throw bad_request("This recurring bill has no line items.");
   const std::string next = advance_date(bill.next_date, bill.frequency);
   const std::int64_t bill_id = generate_one(db, bill, lines, bill.next_date);
@@ -148,11 +133,11 @@ std::vector<std::int64_t> run_recurring_bills(SQLite::Database& db, const std::s
   }
   std::vector<std::int64_t> made;
   for (std::int64_t id : due) {
-    if (template_lines(db, id).empty()) continue;
+    if (stored_document_lines(db, RECURRING_BILL_LINES, id).empty()) continue;
     std::string date = existing_recurring_bill(db, id).next_date;
     for (int count = 0; date <= today && count < MAX_DRAFTS_PER_RUN; ++count) {
       const RecurringBill bill = existing_recurring_bill(db, id);  // afresh for every period
-      made.push_back(generate_one(db, bill, template_lines(db, id), date));
+      made.push_back(generate_one(db, bill, stored_document_lines(db, RECURRING_BILL_LINES, id), date));
       date = advance_date(date, bill.frequency);
     }
     store_next_date(db, id, date);
