@@ -138,6 +138,20 @@ TEST_F(RecurringBillApiTest, TemplatesGenerateDraftsNowAndEditsReplaceEveryField
   EXPECT_EQ(client->get("/api/audit-log?limit=1").json()[0]["summary"], "Deleted recurring bill \"Office rent\"");
 }
 
+TEST_F(RecurringBillApiTest, AnInactiveAccountIsAcceptedAndPassesIntoTheDraft) {
+  const Reply made = client->post("/api/accounts", {{"code", "6950"}, {"name", "Retired One"}, {"type", "expense"}});
+  ASSERT_EQ(made.status, 200) << made.body;
+  for (const Json& a : client->get("/api/accounts").json()) accounts[a["code"]] = a["id"];
+  ASSERT_EQ(client->del("/api/accounts/" + std::to_string(account("6950"))).status, 200);
+  Json body = recurring("2026-04-01");
+  body["lines"][0]["expense_account_id"] = account("6950");
+  const std::int64_t id = create_recurring(body);
+  const Reply reply = client->post(recurring_path(id, "/generate"));
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(detail(reply.json()["bill_id"])["lines"][0]["expense_account_id"], account("6950"));
+  EXPECT_EQ(client->post("/api/bills", bill("2026-04-01", {{"6950", 5}})).status, 400) << "bills still refuse it";
+}
+
 TEST_F(RecurringBillApiTest, GenerateNowRacingRunsNeverMakesAPeriodTwice) {
   // Eleven weekly periods are due; tabs generate now and run all at once.
   Json body = recurring(day(-70), "weekly");
