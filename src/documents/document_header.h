@@ -32,7 +32,7 @@ struct DocumentWords {
   bool has_due_date = true;           // reads terms and due_date; without, the due date is the date
   std::string_view invalid_body{};    // the refusal of a body that is not an object; '' for the usual one
   std::string_view invalid_line_account{};  // "has an invalid expense account."; '' names the key and value
-  std::string_view expected_key{};  // "expected_date": an optional date read after the date; '' for none
+  std::string_view expected_key{};          // "expected_date": an optional date read after the date; '' for none
 };
 
 struct DocumentHeader {

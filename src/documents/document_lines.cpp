@@ -181,7 +181,8 @@ void price_document_line(DocumentLine& line, const std::string& prefix) {
   line.amount_cents = *amount;
 }
 
-std::vector<DocumentLine> stored_document_lines(SQLite::Database& db, const LineTable& table, std::int64_t document_id) {
+std::vector<DocumentLine> stored_document_lines(SQLite::Database& db, const LineTable& table,
+                                                std::int64_t document_id) {
   // Names come from the fixed line tables only; the id is bound.
   SQLite::Statement query(db, std::string("SELECT description, amount_cents, ") + table.account_column +
                                   ", segment FROM " + table.table + " WHERE " + table.owner_column +

@@ -116,7 +116,8 @@ std::optional<Json> purchase_order_print_values(SQLite::Database& db, std::int64
                           "WHERE po_id = ? ORDER BY sort_order, id");
   lines.bind(1, id);
   while (lines.executeStep()) {
-    Json line = {{"description", column_text(lines.getColumn(0))}, {"qty", lines.getColumn(1).getDouble()},
+    Json line = {{"description", column_text(lines.getColumn(0))},
+                 {"qty", lines.getColumn(1).getDouble()},
                  {"qty_text", printed_quantity(lines.getColumn(1).getDouble())}};
     put_printed_money(line, "rate", lines.getColumn(2).getInt64());
     put_printed_money(line, "amount", lines.getColumn(3).getInt64());

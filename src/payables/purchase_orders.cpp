@@ -40,8 +40,7 @@ void write_expected_date(SQLite::Database& db, std::int64_t id, const std::strin
   update.exec();
 }
 
-void set_status(SQLite::Database& db, std::int64_t id, const std::string& status,
-                std::optional<std::int64_t> bill_id) {
+void set_status(SQLite::Database& db, std::int64_t id, const std::string& status, std::optional<std::int64_t> bill_id) {
   SQLite::Statement update(db,
                            "UPDATE purchase_orders SET status = ?, converted_bill_id = ?, "
                            "updated_at = datetime('now') WHERE id = ?");

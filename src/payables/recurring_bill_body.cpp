@@ -52,8 +52,8 @@ RecurringBillInput read_recurring_bill_body(const Json& body) {
   read_party_id(body, RECURRING_WORDS);
   RecurringBillInput input;
   input.frequency = frequency(body);
-  input.draft = read_draft_body(body, RECURRING_WORDS, plain_line_money, "The recurring bill total is too large.",
-                                "name");
+  input.draft =
+      read_draft_body(body, RECURRING_WORDS, plain_line_money, "The recurring bill total is too large.", "name");
   input.name = input.draft.number;  // read where a numbered kind reads its number
   input.draft.header.terms = document_text(body, "terms");
   // Terms whose due date no calendar holds are refused now, not at every generation.

@@ -11,10 +11,10 @@
 namespace quilby {
 
 struct RecurringBillInput {
-  DraftInput draft{};      // header.date is the next date, header.terms the terms
-  std::string name{};      // trimmed
+  DraftInput draft{};       // header.date is the next date, header.terms the terms
+  std::string name{};       // trimmed
   std::string frequency{};  // weekly, monthly, quarterly or yearly
-  bool active = true;      // read for edits; a new template is always active
+  bool active = true;       // read for edits; a new template is always active
 };
 
 RecurringBillInput read_recurring_bill_body(const Json& body);

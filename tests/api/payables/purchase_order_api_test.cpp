@@ -94,8 +94,10 @@ TEST_F(PurchaseOrderApiTest, BodiesAreRefusedInOrder) {
   } cases[] = {
       {Json::array(), "Invalid request body."},
       {with(good, {{"po_date", ""}}), "A PO date is required."},
-      {with(good, {{"po_date", "2026-13-01"}, {"vendor_id", 0}}), "Invalid PO date '2026-13-01' — expected YYYY-MM-DD."},
-      {with(good, {{"expected_date", "soon"}, {"vendor_id", 0}}), "Invalid expected date 'soon' — expected YYYY-MM-DD."},
+      {with(good, {{"po_date", "2026-13-01"}, {"vendor_id", 0}}),
+       "Invalid PO date '2026-13-01' — expected YYYY-MM-DD."},
+      {with(good, {{"expected_date", "soon"}, {"vendor_id", 0}}),
+       "Invalid expected date 'soon' — expected YYYY-MM-DD."},
       {with(good, {{"vendor_id", nullptr}}), "A vendor is required."},
       {with(good, {{"vendor_id", "acme"}}), "Invalid vendor_id 'acme'."},
       {with(good, {{"lines", Json::object()}}), "A purchase order needs at least one line item."},
@@ -154,7 +156,7 @@ TEST_F(PurchaseOrderApiTest, ConversionMakesADraftBillAndItsDeletionReopensThePo
        "if needed."},
   };
   for (const auto& r : refused) {
-    reply = r.method == "POST" ? client->post(po_path(id, r.rest))
+    reply = r.method == "POST"  ? client->post(po_path(id, r.rest))
             : r.method == "PUT" ? client->put(po_path(id), order())
                                 : client->del(po_path(id));
     EXPECT_EQ(reply.status, 409) << r.method << r.rest;
@@ -167,7 +169,8 @@ TEST_F(PurchaseOrderApiTest, ConversionMakesADraftBillAndItsDeletionReopensThePo
   EXPECT_TRUE(po(id)["converted_bill_id"].is_null());
   bool reopened = false;
   for (const Json& row : client->get("/api/audit-log?limit=5").json()) {
-    reopened |= row["entity"] == "purchase_order" && row["summary"] == "Reopened " + number + " — its draft bill was deleted";
+    reopened |=
+        row["entity"] == "purchase_order" && row["summary"] == "Reopened " + number + " — its draft bill was deleted";
   }
   EXPECT_TRUE(reopened);
 
@@ -198,8 +201,8 @@ TEST_F(PurchaseOrderApiTest, ThePrintedOrderShowsTheLetterheadVendorAndLines) {
   const Json made = created(order("PO-7000"));
   const Reply page = client->get("/purchase-orders/" + std::to_string(made["id"].get<std::int64_t>()) + "/print");
   ASSERT_EQ(page.status, 200);
-  for (const char* shown : {"Purchase order PO-7000", "class=\"letterhead\"", "Acme Plumbing", "Valves", "2.5",
-                            "10.01", "25.03", "65.03", "spring parts", "window.print()"}) {
+  for (const char* shown : {"Purchase order PO-7000", "class=\"letterhead\"", "Acme Plumbing", "Valves", "2.5", "10.01",
+                            "25.03", "65.03", "spring parts", "window.print()"}) {
     EXPECT_NE(page.body.find(shown), std::string::npos) << shown;
   }
 }

@@ -18,8 +18,12 @@ class RecurringBillApiTest : public PayablesSuite<RecurringBillApiTest> {
   static void SetUpTestSuite() { open_books("Recurring bills"); }
 
   static Json recurring(const std::string& next_date, const std::string& frequency = "monthly") {
-    return {{"vendor_id", vendor_id}, {"name", " Office rent "}, {"frequency", frequency},
-            {"next_date", next_date}, {"terms", "Net 15"},       {"memo", "rent"},
+    return {{"vendor_id", vendor_id},
+            {"name", " Office rent "},
+            {"frequency", frequency},
+            {"next_date", next_date},
+            {"terms", "Net 15"},
+            {"memo", "rent"},
             {"lines", {{{"description", "Rent"}, {"amount", "1200.00"}, {"expense_account_id", account("6080")}}}}};
   }
 
