@@ -15,6 +15,10 @@ void check_document_references(SQLite::Database& db, const DocumentHeader& heade
   std::vector<PostingLine> accounts;
   for (const DocumentLine& line : lines) accounts.push_back({.account_id = line.account_id});
   check_accounts_active(db, accounts);
+  check_document_party(db, header, unknown_party);
+}
+
+void check_document_party(SQLite::Database& db, const DocumentHeader& header, std::string_view unknown_party) {
   SQLite::Statement party(db, "SELECT 1 FROM payees WHERE id = ?");
   party.bind(1, header.party_id);
   if (!party.executeStep()) throw bad_request(std::string(unknown_party));

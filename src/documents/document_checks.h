@@ -18,4 +18,7 @@ namespace quilby {
 void check_document_references(SQLite::Database& db, const DocumentHeader& header,
                                const std::vector<DocumentLine>& lines, std::string_view unknown_party);
 
+// The party and Segment checks alone, for a kind that accepts inactive accounts.
+void check_document_party(SQLite::Database& db, const DocumentHeader& header, std::string_view unknown_party);
+
 }  // namespace quilby

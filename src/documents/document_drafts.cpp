@@ -39,9 +39,9 @@ std::int64_t insert_draft(SQLite::Database& db, const DocumentKind& kind, const 
     columns += column + ", ";
     marks += "?, ";
   }
-  SQLite::Statement insert(db, std::string("INSERT INTO ") + kind.table + " (" + columns + "status) VALUES (" + marks +
-                                   "'draft')");
-  bind_header(insert, kind, header, number);
+  SQLite::Statement insert(
+      db, std::string("INSERT INTO ") + kind.table + " (" + columns + "status) VALUES (" + marks + "?)");
+  insert.bind(bind_header(insert, kind, header, number), kind.new_status);
   insert.exec();
   return db.getLastInsertRowid();
 }

@@ -105,11 +105,14 @@ DocumentHeader read_document_header(const Json& body, const DocumentWords& words
     }
   }
 
-  auto party = body.find(str(words.party_key));
-  if (party == body.end() || blank_id(*party)) throw bad_request(str(words.party_required));
-  const auto party_id = whole_number(*party);
-  if (!party_id) throw bad_request("Invalid " + str(words.party_key) + " " + shown_value(*party) + ".");
-  header.party_id = *party_id;
+  if (!words.expected_key.empty()) {
+    auto expected = body.find(str(words.expected_key));
+    if (expected != body.end() && expected->is_string() && !trimmed(expected->get_ref<const std::string&>()).empty()) {
+      header.expected_date = date_field(*expected, "Invalid expected date ");
+    }
+  }
+
+  header.party_id = read_party_id(body, words);
 
   auto lines = body.find("lines");
   if (lines == body.end() || !lines->is_array() || lines->empty()) throw bad_request(str(words.lines_required));
@@ -117,6 +120,14 @@ DocumentHeader read_document_header(const Json& body, const DocumentWords& words
   header.memo = document_text(body, "memo");
   header.property_tag = document_text(body, "property_tag");
   return header;
+}
+
+std::int64_t read_party_id(const Json& body, const DocumentWords& words) {
+  auto party = body.find(str(words.party_key));
+  if (party == body.end() || blank_id(*party)) throw bad_request(str(words.party_required));
+  const auto party_id = whole_number(*party);
+  if (!party_id) throw bad_request("Invalid " + str(words.party_key) + " " + shown_value(*party) + ".");
+  return *party_id;
 }
 
 std::int64_t read_line_account(const Json& line, std::size_t n, const DocumentWords& words) {

@@ -32,6 +32,7 @@ struct DocumentWords {
   bool has_due_date = true;           // reads terms and due_date; without, the due date is the date
   std::string_view invalid_body{};    // the refusal of a body that is not an object; '' for the usual one
   std::string_view invalid_line_account{};  // "has an invalid expense account."; '' names the key and value
+  std::string_view expected_key{};          // "expected_date": an optional date read after the date; '' for none
 };
 
 struct DocumentHeader {
@@ -41,11 +42,16 @@ struct DocumentHeader {
   std::string terms{};         // trimmed
   std::string memo{};          // trimmed
   std::string property_tag{};  // trimmed
+  std::string expected_date{};  // canonical, '' when not given; kinds with an expected_key only
 };
 
 // The checks up to and including "the lines are a non-empty array"; the
 // lines themselves are the document's to read.
 DocumentHeader read_document_header(const Json& body, const DocumentWords& words);
+
+// The party id of the body: 400 `party_required` when absent, null, empty or
+// 0, "Invalid {party_key} {value}." when not a whole number.
+std::int64_t read_party_id(const Json& body, const DocumentWords& words);
 
 // A line of the body numbered `n` from 1: 400 when it is not an object or its
 // account id is missing or not a whole number.

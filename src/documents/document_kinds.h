@@ -16,6 +16,8 @@ inline constexpr ControlAccountRule PAYABLES_CONTROL{"liability", "payable", "20
 inline constexpr LineTable INVOICE_LINES{"invoice_lines", "invoice_id", "income_account_id", true};
 inline constexpr LineTable BILL_LINES{"bill_lines", "bill_id", "expense_account_id", false};
 inline constexpr LineTable VENDOR_CREDIT_LINES{"vendor_credit_lines", "credit_id", "expense_account_id", false};
+inline constexpr LineTable PURCHASE_ORDER_LINES{"purchase_order_lines", "po_id", "expense_account_id", true};
+inline constexpr LineTable RECURRING_BILL_LINES{"recurring_bill_lines", "recurring_id", "expense_account_id", false};
 inline constexpr PaymentTable INVOICE_PAYMENTS{"invoice_payments", "invoice_id"};
 inline constexpr PaymentTable BILL_PAYMENTS{"bill_payments", "bill_id"};
 inline constexpr PaymentTable BILL_CREDITS{"vendor_credit_applications", "bill_id"};
@@ -47,6 +49,7 @@ struct DocumentKind {
   bool has_terms;            // terms and due_date columns
   bool has_subtotal;         // subtotal_cents beside total_cents
   const LineTable* lines;
+  const char* new_status = "draft";  // the status a new document is inserted with
 };
 
 inline constexpr DocumentKind INVOICE_KIND{
@@ -69,6 +72,13 @@ inline constexpr DocumentKind VENDOR_CREDIT_KIND{
     "be edited freely, and a posted credit can be voided.",
     {"vendor_credit", "vendor_credit_void", nullptr, "credit_id", "credit_number", false}, "(credit memo)", nullptr, nullptr,
     "vendor_id", "credit_date", false, false, &VENDOR_CREDIT_LINES};
+
+// An order to a vendor: numbered, priced lines, never posted, so it owns no
+// entry and is not among DOCUMENT_KINDS.
+inline constexpr DocumentKind PURCHASE_ORDER_KIND{
+    "purchase_orders", "purchase order", "po_number", "", nullptr, "",
+    {"purchase_order", "purchase_order", nullptr, "po_id", "po_number", false}, "", nullptr, nullptr,
+    "vendor_id", "po_date", false, false, &PURCHASE_ORDER_LINES, "open"};
 
 // In the order an entry's owner is searched.
 inline constexpr const DocumentKind* DOCUMENT_KINDS[] = {&INVOICE_KIND, &BILL_KIND, &VENDOR_CREDIT_KIND};

@@ -162,6 +162,56 @@ std::vector<AccountAmount> amounts_by_account(SQLite::Database& db, const LineTa
   return groups;
 }
 
+Cents line_rate_cents(const Json& body_line, const std::string& prefix, bool show_value) {
+  auto it = body_line.find("rate");
+  if (it == body_line.end()) return 0;
+  Cents cents = 0;
+  try {
+    cents = to_cents(*it);
+  } catch (const Refusal&) {
+    throw bad_request(prefix + " has an invalid rate" + (show_value ? " " + shown_value(*it) : std::string()) + ".");
+  }
+  if (cents < 0) throw bad_request(prefix + " rate must not be negative.");
+  return cents;
+}
+
+void price_document_line(DocumentLine& line, const std::string& prefix) {
+  const auto amount = line_amount_cents(line.qty, line.rate_cents);
+  if (!amount) throw bad_request(prefix + " amount is too large.");
+  line.amount_cents = *amount;
+}
+
+std::vector<DocumentLine> stored_document_lines(SQLite::Database& db, const LineTable& table,
+                                                std::int64_t document_id) {
+  // Names come from the fixed line tables only; the id is bound.
+  SQLite::Statement query(db, std::string("SELECT description, amount_cents, ") + table.account_column +
+                                  ", segment FROM " + table.table + " WHERE " + table.owner_column +
+                                  " = ? ORDER BY sort_order, id");
+  query.bind(1, document_id);
+  std::vector<DocumentLine> lines;
+  while (query.executeStep()) {
+    lines.push_back({.description = column_text(query.getColumn(0)),
+                     .amount_cents = query.getColumn(1).getInt64(),
+                     .account_id = query.getColumn(2).getInt64(),
+                     .segment = column_text(query.getColumn(3))});
+  }
+  return lines;
+}
+
+void plain_line_money(const Json& body_line, int, const std::string& prefix, DocumentLine& line) {
+  auto it = body_line.find("amount");
+  if (it == body_line.end()) return;
+  Cents cents = 0;
+  try {
+    cents = to_cents(*it);
+  } catch (const Refusal&) {
+    throw bad_request(prefix + " has an invalid amount.");
+  }
+  if (cents < 0) throw bad_request(prefix + " amount must not be negative.");
+  if (cents > MAX_DOCUMENT_CENTS) throw bad_request(prefix + " has an invalid amount.");
+  line.amount_cents = cents;
+}
+
 DraftInput read_draft_body(const Json& body, const DocumentWords& words, const LineAmountReader& amount,
                            const std::string& too_large, const char* number_key) {
   DraftInput input;

@@ -58,6 +58,20 @@ std::optional<Cents> lines_total(const std::vector<DocumentLine>& lines);
 // Reads the money of line `n` (from 1) into `line`; `prefix` is "Line {n}".
 using LineAmountReader = std::function<void(const Json& body_line, int n, const std::string& prefix, DocumentLine& line)>;
 
+// The `rate` of line `prefix` ("Line {n}") in cents, absent meaning 0;
+// refuses (400) "{prefix} has an invalid rate." (naming the value when
+// `show_value`) and "{prefix} rate must not be negative.".
+Cents line_rate_cents(const Json& body_line, const std::string& prefix, bool show_value);
+
+// Sets the amount of a priced line from its quantity and rate; 400
+// "{prefix} amount is too large." past MAX_DOCUMENT_CENTS.
+void price_document_line(DocumentLine& line, const std::string& prefix);
+
+// The money of an unpriced line: `amount` in dollars, absent meaning 0;
+// refuses (400) "{prefix} has an invalid amount." and "{prefix} amount must
+// not be negative.".
+void plain_line_money(const Json& body_line, int n, const std::string& prefix, DocumentLine& line);
+
 // A draft body read at the edge: the header, the document's own number
 // (trimmed, possibly empty), the lines and their total.
 struct DraftInput {
@@ -72,6 +86,10 @@ struct DraftInput {
 // when the total passes the bound; then the text field `number_key`.
 DraftInput read_draft_body(const Json& body, const DocumentWords& words, const LineAmountReader& amount,
                            const std::string& too_large, const char* number_key);
+
+// The document's stored lines in sort_order, then id order: description,
+// amount, account and segment (quantity and rate are left at their defaults).
+std::vector<DocumentLine> stored_document_lines(SQLite::Database& db, const LineTable& table, std::int64_t document_id);
 
 struct AccountAmount {
   std::int64_t account_id = 0;

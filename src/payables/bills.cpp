@@ -11,6 +11,7 @@
 #include "documents/document_status.h"
 #include "payables/bill_records.h"
 #include "payables/bill_snapshot.h"
+#include "payables/purchase_orders.h"
 #include "settings/segment_rule.h"
 
 namespace quilby {
@@ -47,6 +48,7 @@ void delete_bill(SQLite::Database& db, std::int64_t id) {
   const Bill bill = existing_bill(db, id);
   if (bill.status != "draft") throw conflict("This bill has been posted to the ledger. Void it instead of deleting it.");
   const Json before = bill_snapshot(db, id);
+  reopen_converted_orders(db, id);
   delete_draft(db, BILL_KIND, id);
   audit(db, "delete", "bill", id,
         "Deleted draft bill " + (bill.bill_number.empty() ? std::string("(no number)") : bill.bill_number) + " (" +

@@ -7,6 +7,8 @@
 #include "payables/bills.h"
 #include "payables/payables_report_routes.h"
 #include "payables/payments.h"
+#include "payables/purchase_order_routes.h"
+#include "payables/recurring_bill_routes.h"
 #include "payables/remittance.h"
 #include "payables/vendor_credit_routes.h"
 #include "shell/pages.h"
@@ -106,6 +108,8 @@ void register_payables_routes(Router& r) {
   r.post("/api/bills/<int:id>/void",              "void_bill",           void_bill_answer);
   r.get("/bills/<int:id>/remittance/<int:pid>",   "print_remittance",    print_remittance);
   register_vendor_credit_routes(r);
+  register_purchase_order_routes(r);
+  register_recurring_bill_routes(r);
 }
 
 }  // namespace quilby

@@ -16,19 +16,6 @@ constexpr DocumentWords INVOICE_WORDS{"invoice_date",
                                       "income_account_id",
                                       "an income account"};
 
-Cents line_rate(const Json& line, const std::string& prefix) {
-  auto it = line.find("rate");
-  if (it == line.end()) return 0;
-  Cents cents = 0;
-  try {
-    cents = to_cents(*it);
-  } catch (const Refusal&) {
-    throw bad_request(prefix + " has an invalid rate " + shown_value(*it) + ".");
-  }
-  if (cents < 0) throw bad_request(prefix + " rate must not be negative.");
-  return cents;
-}
-
 const Json* member(const Json& object, const char* key) {
   auto it = object.find(key);
   return it == object.end() ? nullptr : &*it;
@@ -36,10 +23,8 @@ const Json* member(const Json& object, const char* key) {
 
 void price_line(const Json& body_line, int n, const std::string& prefix, DocumentLine& line) {
   line.qty = line_quantity(member(body_line, "qty"), n);
-  line.rate_cents = line_rate(body_line, prefix);
-  const auto amount = line_amount_cents(line.qty, line.rate_cents);
-  if (!amount) throw bad_request(prefix + " amount is too large.");
-  line.amount_cents = *amount;
+  line.rate_cents = line_rate_cents(body_line, prefix, true);
+  price_document_line(line, prefix);
 }
 
 }  // namespace

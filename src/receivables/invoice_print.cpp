@@ -1,8 +1,5 @@
 #include "receivables/invoice_print.h"
 
-#include <iomanip>
-#include <sstream>
-
 #include <SQLiteCpp/Statement.h>
 
 #include "documents/document_status.h"
@@ -15,13 +12,6 @@
 namespace quilby {
 
 namespace {
-
-// 1, 1.5 or 0.333333: no trailing zeros for whole quantities.
-std::string qty_text(double qty) {
-  std::ostringstream text;
-  text << std::setprecision(10) << qty;
-  return text.str();
-}
 
 // None when there is no such invoice.
 std::optional<Cents> stored_subtotal(SQLite::Database& db, std::int64_t id) {
@@ -57,7 +47,7 @@ std::optional<Json> invoice_print_values(SQLite::Database& db, std::int64_t invo
 
   Json lines = Json::array();
   for (const InvoiceLine& line : invoice_lines(db, invoice_id)) {
-    Json printed = {{"description", line.description}, {"qty", line.qty}, {"qty_text", qty_text(line.qty)}};
+    Json printed = {{"description", line.description}, {"qty", line.qty}, {"qty_text", printed_quantity(line.qty)}};
     put_printed_money(printed, "rate", line.rate);
     put_printed_money(printed, "amount", line.amount);
     lines.push_back(std::move(printed));

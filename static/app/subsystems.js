@@ -20,7 +20,11 @@ import { Loans } from './screens/loans.js';
 import { Mileage } from './screens/mileage.js';
 import { Payees } from './screens/payees.js';
 import { Properties } from './screens/properties.js';
+import { PurchaseOrder } from './screens/purchase-order.js';
+import { PurchaseOrders } from './screens/purchase-orders.js';
 import { Reconcile } from './screens/reconcile.js';
+import { RecurringBill } from './screens/recurring-bill.js';
+import { RecurringBills } from './screens/recurring-bills.js';
 import { ReconcileReport } from './screens/reconcile-report.js';
 import { Reports } from './screens/reports.js';
 import { Settings } from './screens/settings.js';
@@ -37,6 +41,8 @@ export const SECTIONS = [
   { path: '/properties', label: 'Properties' },
   { path: '/bills', label: 'Bills' },
   { path: '/vendor-credits', label: 'Vendor credits' },
+  { path: '/purchase-orders', label: 'Purchase orders' },
+  { path: '/recurring-bills', label: 'Recurring bills' },
   { path: '/invoices', label: 'Invoices' },
   { path: '/ar-aging', label: 'Receivables aging' },
   { path: '/ap-aging', label: 'Payables aging' },
@@ -67,6 +73,10 @@ export const ROUTES = [
   { pattern: '/vendor-credits', section: '/vendor-credits', screen: VendorCredits },
   { pattern: '/vendor-credits/:id', section: '/vendor-credits', screen: VendorCredit },
   { pattern: '/vendor-credits/:id/apply', section: '/vendor-credits', screen: VendorCreditApply },
+  { pattern: '/purchase-orders', section: '/purchase-orders', screen: PurchaseOrders },
+  { pattern: '/purchase-orders/:id', section: '/purchase-orders', screen: PurchaseOrder },
+  { pattern: '/recurring-bills', section: '/recurring-bills', screen: RecurringBills },
+  { pattern: '/recurring-bills/:id', section: '/recurring-bills', screen: RecurringBill },
   { pattern: '/invoices', section: '/invoices', screen: Invoices },
   { pattern: '/invoices/:id', section: '/invoices', screen: Invoice },
   { pattern: '/ar-aging', section: '/ar-aging', screen: ArAging },

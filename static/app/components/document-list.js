@@ -12,7 +12,7 @@ import { Progress } from './progress.js';
 
 const isIsoDate = (value) => /^\d{4}-\d{2}-\d{2}$/.test(value);
 
-export const DOCUMENT_STATUS_WORDS = { draft: 'Draft', open: 'Open', overdue: 'Overdue', paid: 'Paid', applied: 'Applied', void: 'Void' };
+export const DOCUMENT_STATUS_WORDS = { draft: 'Draft', open: 'Open', overdue: 'Overdue', paid: 'Paid', applied: 'Applied', void: 'Void', converted: 'Converted', cancelled: 'Cancelled' };
 
 const STATUSES = [
   { value: '', label: 'Any status' },

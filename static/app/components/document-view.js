@@ -69,17 +69,20 @@ function DocumentReceipts({ entityType, id, label }) {
 // `api` and `screen` are the kind's routes ('/api/bills', '/bills'); `title(doc)`
 // names a stored document, `newTitle` a new one; `actions(doc, reload)` the
 // header buttons; `Editor` gets { document, onSaved } and `Posted` { document, onChanged };
-// `receipts` is the kind under which files are attached to it, when they can be.
-export function DocumentView({ params, api: apiPath, screen, noun, newTitle, title, actions, Editor, Posted, receipts = null }) {
+// `receipts` is the kind under which files are attached to it, when they can
+// be; `editable(doc)` says whether a stored document opens in its editor (a draft).
+const isDraft = (doc) => doc.status === 'draft';
+
+export function DocumentView({ params, api: apiPath, screen, noun, newTitle, title, actions, Editor, Posted, receipts = null, editable = isDraft }) {
   const isNew = params.id === 'new';
   const { data: doc, loading, error, version, reload } = useFetch(isNew ? null : `${apiPath}/${params.id}`);
   const saved = (id) => (String(id) === params.id ? reload() : navigate(`${screen}/${id}`));
   return html`
     <${ScreenHeader} title=${isNew ? newTitle : doc ? title(doc) : noun.charAt(0).toUpperCase() + noun.slice(1)}
-                     actions=${doc && html`<${StatusBadge} status=${doc.derived_status} />${actions(doc, reload)}
+                     actions=${doc && html`<${StatusBadge} status=${doc.derived_status ?? doc.status} />${actions(doc, reload)}
                        ${receipts && html`<${DocumentReceipts} entityType=${receipts} id=${doc.id} label=${`this ${noun}`} />`}`} />
     ${loading && html`<${Progress} label=${`Loading the ${noun}…`} />`}
     ${error && html`<p class="error" role="alert">${error}</p>`}
-    ${(isNew || (doc && doc.status === 'draft')) && html`<section class="card"><${Editor} key=${version} document=${doc} onSaved=${saved} /></section>`}
-    ${doc && doc.status !== 'draft' && html`<${Posted} document=${doc} onChanged=${reload} />`}`;
+    ${(isNew || (doc && editable(doc))) && html`<section class="card"><${Editor} key=${version} document=${doc} onSaved=${saved} /></section>`}
+    ${doc && !editable(doc) && html`<${Posted} document=${doc} onChanged=${reload} />`}`;
 }

@@ -1,5 +1,6 @@
-// The priced lines of an invoice, entered with the keyboard alone: Tab goes
-// through description, quantity, rate and income account; Enter in a line
+// The priced lines of an invoice (or a purchase order, with its expense
+// accounts), entered with the keyboard alone: Tab goes through description,
+// quantity, rate and account; Enter in a line
 // adds the next one and puts the cursor in its description. The amounts and
 // the total are worked out as the server prices them: quantity × rate in
 // exact cents, rounded once, half up.
@@ -41,16 +42,19 @@ export function linesTotal(lines) {
 // Lines with anything typed in them; an untouched line is not sent.
 export const filledLines = (lines) => lines.filter((l) => l.description.trim() || String(l.qty).trim() || String(l.rate).trim());
 
-export function InvoiceLines({ lines, onChange, accounts, defaultAccount }) {
+// `account` names the lines' account field, its label and the account types offered first.
+const INCOME = { key: 'income_account_id', label: 'Income account', prefer: ['income'] };
+
+export function InvoiceLines({ lines, onChange, accounts, defaultAccount, account = INCOME, noun = 'invoice', subtotal = true }) {
   const body = useRef(null);
   const focusNew = useRef(false);
   const change = (key, values) => onChange(lines.map((l) => (l.key === key ? { ...l, ...values } : l)));
-  const remove = (key) => onChange(lines.length > 1 ? lines.filter((l) => l.key !== key) : [blankLine({ income_account_id: defaultAccount })]);
+  const remove = (key) => onChange(lines.length > 1 ? lines.filter((l) => l.key !== key) : [blankLine({ [account.key]: defaultAccount })]);
 
   function addLine() {
     const last = lines[lines.length - 1];
     focusNew.current = true;
-    onChange([...lines, blankLine({ income_account_id: (last && last.income_account_id) || defaultAccount })]);
+    onChange([...lines, blankLine({ [account.key]: (last && last[account.key]) || defaultAccount })]);
   }
 
   useLayoutEffect(() => {
@@ -69,10 +73,10 @@ export function InvoiceLines({ lines, onChange, accounts, defaultAccount }) {
   const total = linesTotal(lines);
   return html`
     <table class="lines-table">
-      <caption class="sr-only">Line items of the invoice</caption>
+      <caption class="sr-only">${`Line items of the ${noun}`}</caption>
       <thead>
         <tr><th>Description</th><th class="col-qty num">Quantity</th><th class="col-amount num">Rate</th>
-            <th class="col-account">Income account</th><th class="col-amount num">Amount</th>
+            <th class="col-account">${account.label}</th><th class="col-amount num">Amount</th>
             <th class="col-remove"><span class="sr-only">Remove</span></th></tr>
       </thead>
       <tbody ref=${body}>
@@ -89,8 +93,8 @@ export function InvoiceLines({ lines, onChange, accounts, defaultAccount }) {
                        aria-invalid=${parseMoney(line.rate) === null ? 'true' : undefined}
                        onInput=${(e) => change(line.key, { rate: e.currentTarget.value })} onKeyDown=${keyDown}
                        onBlur=${() => { const r = parseMoney(line.rate); if (r) change(line.key, { rate: formatMoney(r) }); }} /></td>
-            <td><${AccountPicker} accounts=${accounts} value=${line.income_account_id} aria-label=${`Income account, line ${i + 1}`}
-                                  prefer=${['income']} onChange=${(id) => change(line.key, { income_account_id: id })} /></td>
+            <td><${AccountPicker} accounts=${accounts} value=${line[account.key]} aria-label=${`${account.label}, line ${i + 1}`}
+                                  prefer=${account.prefer} onChange=${(id) => change(line.key, { [account.key]: id })} /></td>
             <td class="num" data-testid=${`line-amount-${i + 1}`}>${cents === null ? '—' : centsText(cents)}</td>
             <td class="col-remove"><button type="button" class="btn btn-quiet btn-small" aria-label=${`Remove line ${i + 1}`}
                                           onClick=${() => remove(line.key)}>×</button></td>
@@ -98,8 +102,8 @@ export function InvoiceLines({ lines, onChange, accounts, defaultAccount }) {
         })}
       </tbody>
       <tfoot>
-        <tr><td colspan="4" class="num">Subtotal</td><td class="num" data-testid="invoice-subtotal">${centsText(total)}</td><td></td></tr>
-        <tr><td colspan="4" class="num"><strong>Total</strong></td><td class="num"><strong data-testid="invoice-total">${centsText(total)}</strong></td><td></td></tr>
+        ${subtotal && html`<tr><td colspan="4" class="num">Subtotal</td><td class="num" data-testid="invoice-subtotal">${centsText(total)}</td><td></td></tr>`}
+        <tr><td colspan="4" class="num"><strong>Total</strong></td><td class="num"><strong data-testid=${`${noun.replace(' ', '-')}-total`}>${centsText(total)}</strong></td><td></td></tr>
       </tfoot>
     </table>
     <div class="toolbar">
