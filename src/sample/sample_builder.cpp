@@ -29,17 +29,23 @@ struct Builder {
 
   std::string y1(int month, int day) const { return iso_date(cal.y1(), month, day); }
 
-  void index_accounts() {
-    for (const Json& row : answer_rows(s.get("/api/accounts"))) {
-      account[row.value("code", std::string())] = row.value("id", std::int64_t{0});
-    }
+  using Index = std::map<std::string, std::int64_t>;
+
+  // The ids of a list route's rows by one of their fields.
+  Index index(const std::string& path, const char* key) {
+    Index ids;
+    for (const Json& row : answer_rows(s.get(path))) ids[row.value(key, std::string())] = row.value("id", std::int64_t{0});
+    return ids;
   }
 
-  std::int64_t acct(const std::string& code) const {
-    const auto it = account.find(code);
-    if (it == account.end()) throw SampleError("/api/accounts: no account " + code);
+  static std::int64_t id_in(const Index& ids, const std::string& path, const std::string& name) {
+    const auto it = ids.find(name);
+    if (it == ids.end()) throw SampleError(path + ": no " + name);
     return it->second;
   }
+
+  std::int64_t acct(const std::string& code) const { return id_in(account, "/api/accounts", code); }
+  std::int64_t who(const std::string& name) const { return id_in(payee, "/api/payees", name); }
 
   void properties() {
     s.post("/api/properties", {{"name", "Maple St"}});
@@ -82,7 +88,7 @@ struct Builder {
              {"description", description.is_string() ? description : Json("")},
              {"schedule_e_line", line->second}});
     }
-    index_accounts();
+    account = index("/api/accounts", "code");
   }
 
   static Json line(std::int64_t account_id, double debit, double credit) {
@@ -111,15 +117,7 @@ struct Builder {
     for (const auto& [name, tax_id] : vendors) {
       s.post("/api/payees", {{"name", name}, {"role", "vendor"}, {"is_1099", true}, {"tax_id", tax_id}});
     }
-    for (const Json& row : answer_rows(s.get("/api/payees"))) {
-      payee[row.value("name", std::string())] = row.value("id", std::int64_t{0});
-    }
-  }
-
-  std::int64_t who(const std::string& name) const {
-    const auto it = payee.find(name);
-    if (it == payee.end()) throw SampleError("/api/payees: no payee " + name);
-    return it->second;
+    payee = index("/api/payees", "name");
   }
 
   // Creates and finalizes one invoice; pays it in full when `paid_on` is given.
