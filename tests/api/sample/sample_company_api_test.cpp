@@ -3,12 +3,14 @@
 // exactly the two findings the story places.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <set>
 
 #include "application.h"
 #include "books/dates.h"
 #include "books/money.h"
 #include "sample/sample_builder.h"
+#include "sample/sample_error.h"
 #include "test_app.h"
 #include "vault/registry.h"
 
@@ -168,6 +170,21 @@ TEST(SampleCompany, BuiltOnLeapDayAndOnNewYearsDay) {
       EXPECT_EQ(client.get("/api/mileage?year=2026").json()["trips"].size(), 0u);
     }
   }
+}
+
+// A bill due in a year of five digits is refused: the build stops with the
+// route's path and its own message, leaving the company as far as it got.
+TEST(SampleCompany, ARefusedEntryStopsTheBuildNamingTheRoute) {
+  SampleApp sample;
+  Router router;
+  register_all_routes(router);
+  try {
+    build_sample(router, PASSWORD, "9999-12-25");
+    FAIL() << "the build went through";
+  } catch (const SampleError& error) {
+    EXPECT_TRUE(std::regex_match(error.what(), std::regex("/api/[a-z0-9/-]+: .+"))) << error.what();
+  }
+  EXPECT_FALSE(sample_id().empty());
 }
 
 TEST(SampleCompany, TheRouteBuildsForTodayOnceAndThenOnlyPointsToIt) {
