@@ -20,6 +20,7 @@
 #include "reports/review_routes.h"
 #include "rental/record_entries.h"
 #include "rental/rental_routes.h"
+#include "sample/sample_routes.h"
 #include "settings/email_routes.h"
 #include "settings/profile_routes.h"
 #include "settings/settings_hooks.h"
@@ -59,6 +60,7 @@ void register_all_routes(Router& router) {
   register_check_routes(router);
   register_ledger_page_routes(router);
   register_update_routes(router);
+  register_sample_routes(router);
 }
 
 void install_all_hooks() {

@@ -154,7 +154,7 @@ std::string closed_books_message() {
 
 const std::set<std::string>& PUBLIC_ENDPOINTS() {
   static const std::set<std::string> endpoints = {
-      "select", "unlock", "create_db", "lock", "sample_company", "ping", "closing", "shutdown_app",
+      "select", "unlock", "create_db", "lock", "sample_company", "sample_progress", "ping", "closing", "shutdown_app",
       "update_status", "update_settings", "update_skip", "app_version", "help_site", "web_manifest", "static"};
   return endpoints;
 }
