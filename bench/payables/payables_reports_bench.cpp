@@ -4,8 +4,6 @@
 // beside the 100 ms each must stay under. Prints figures; exits non-zero
 // when a report misses the target or the reports disagree on what is open.
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -16,6 +14,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "books/schema.h"
+#include "bench_timing.h"
 #include "company_generator.h"
 #include "payables/form_1099.h"
 #include "payables/payables_reports.h"
@@ -24,23 +23,14 @@
 
 namespace {
 
+using quilby::bench::median_ms;
+
 constexpr int RUNS = 9;
 constexpr int ENTRIES = 100'000;
 constexpr int BILLS = 20'000;
 constexpr int VENDORS = 400;
 constexpr double TARGET_MS = 100;
 constexpr const char* AS_OF = "2026-06-30";
-
-double median_ms(const std::function<void()>& run) {
-  std::vector<double> ms;
-  for (int i = 0; i < RUNS; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    run();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
-}
 
 // Bills across the last eighteen months: every fifth paid in full, every
 // third paid in part, the rest open; payments a month after the bill date.
@@ -113,7 +103,7 @@ int main() {
   std::printf("%d bills of %d vendors on %d entries, as of %s (target %.0f ms each)\n", BILLS, VENDORS, ENTRIES, AS_OF,
               TARGET_MS);
   for (Row& row : rows) {
-    row.ms = median_ms([&] {
+    row.ms = median_ms(RUNS, [&] {
       SQLite::Transaction read(db);
       row.bytes = row.run().size();
     });
