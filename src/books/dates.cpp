@@ -80,6 +80,8 @@ std::optional<std::string> parse_iso_date(std::string_view text) {
 
 std::string today_iso() { return local_time_text(std::time(nullptr), "%Y-%m-%d"); }
 
+int current_year() { return std::stoi(today_iso().substr(0, 4)); }
+
 std::string local_time_text(std::time_t when, const char* format) {
   std::tm local{};
   localtime_r(&when, &local);

@@ -16,6 +16,9 @@ std::optional<std::string> parse_iso_date(std::string_view text);
 // Today's date on the user's own calendar (local time).
 std::string today_iso();
 
+// The calendar year of today_iso().
+int current_year();
+
 // `when` on the user's own clock, written with strftime's `format`.
 std::string local_time_text(std::time_t when, const char* format);
 

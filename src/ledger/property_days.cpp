@@ -44,7 +44,7 @@ std::optional<std::int64_t> column_count(SQLite::Statement& row, int index) {
 }  // namespace
 
 std::int64_t property_days_year(const std::optional<std::string>& query_value) {
-  if (!query_value) return std::stoll(today_iso().substr(0, 4)) - 1;
+  if (!query_value) return current_year() - 1;
   const std::optional<std::int64_t> year = parse_whole_number(*query_value);
   if (!year) throw bad_request("year must be a number");
   return *year;

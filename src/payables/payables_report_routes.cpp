@@ -20,8 +20,6 @@ namespace quilby {
 
 namespace {
 
-int this_year() { return std::stoi(today_iso().substr(0, 4)); }
-
 // The query's year, or nothing when it is given but not a whole number.
 std::optional<int> year_asked(const Request& request, int fallback) {
   const auto text = request.query_value("year");
@@ -46,13 +44,13 @@ Answer ap_aging_page(Request& request) {
 }
 
 Answer report_1099_json_answer(Request& request) {
-  const std::optional<int> year = year_asked(request, this_year());
+  const std::optional<int> year = year_asked(request, current_year());
   if (!year) throw bad_request("Invalid year.");
   return Answer::json(get_db([&](SQLite::Database& db) { return report_1099_json(*year, compute_1099(db, *year)); }));
 }
 
 Answer report_1099_page(Request& request) {
-  const int year = year_asked(request, this_year()).value_or(this_year());
+  const int year = year_asked(request, current_year()).value_or(current_year());
   return render_page("report_1099.html", get_db([&](SQLite::Database& db) {
                        return report_1099_page_values(year, compute_1099(db, year));
                      }));
@@ -61,7 +59,7 @@ Answer report_1099_page(Request& request) {
 // The filing season's year unless another is asked for.
 Answer print_1099_form(Request& request) {
   const std::int64_t vendor_id = request.int_param("vendor_id");
-  const int year = year_asked(request, this_year() - 1).value_or(this_year() - 1);
+  const int year = year_asked(request, current_year() - 1).value_or(current_year() - 1);
   const auto values = get_db([&](SQLite::Database& db) { return recipient_statement_values(db, vendor_id, year); });
   if (!values) return Answer::text("Not a 1099 vendor", 404);
   return render_page("f1099_print.html", *values);

@@ -161,14 +161,14 @@ Json list_attachments(SQLite::Database& db, const std::string& entity_type, std:
 
 Json count_attachments(SQLite::Database& db, const std::string& entity_type, const std::vector<std::int64_t>& ids) {
   Json counts = Json::object();
-  SQLite::Statement query(db, "SELECT COUNT(*) FROM attachments WHERE entity_type = ? AND entity_id = ?");
-  for (std::int64_t id : ids) {
-    query.bind(1, entity_type);
-    query.bind(2, id);
-    query.executeStep();
-    if (const std::int64_t n = query.getColumn(0).getInt64(); n > 0) counts[std::to_string(id)] = n;
-    query.reset();
-  }
+  if (ids.empty()) return counts;
+  // The ids travel as one JSON array, so a screen's rows cost one query.
+  SQLite::Statement query(db,
+                          "SELECT entity_id, COUNT(*) FROM attachments WHERE entity_type = ? "
+                          "AND entity_id IN (SELECT value FROM json_each(?)) GROUP BY entity_id");
+  query.bind(1, entity_type);
+  query.bind(2, Json(ids).dump());
+  while (query.executeStep()) counts[std::to_string(query.getColumn(0).getInt64())] = query.getColumn(1).getInt64();
   return counts;
 }
 

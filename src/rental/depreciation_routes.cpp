@@ -24,7 +24,7 @@ std::optional<int> tax_year(std::optional<std::int64_t> value) {
 int listed_year(const Request& request) {
   const auto asked = request.query_value("year");
   if (auto year = tax_year(asked ? parse_whole_number(*asked) : std::nullopt)) return *year;
-  return std::stoi(today_iso().substr(0, 4)) - 1;
+  return current_year() - 1;
 }
 
 Answer list_depreciation(Request& request) {

@@ -17,8 +17,6 @@ namespace quilby {
 
 namespace {
 
-int current_year() { return std::stoi(today_iso().substr(0, 4)); }
-
 // The query's year when it is a whole number of four digits, else `fallback`.
 int year_of(const Request& request, int fallback) {
   const auto text = request.query_value("year");

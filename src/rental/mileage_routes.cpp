@@ -17,8 +17,6 @@ namespace quilby {
 
 namespace {
 
-int this_year() { return std::stoi(today_iso().substr(0, 4)); }
-
 // A year of four digits, else `fallback`.
 int year_or(const std::optional<std::string>& value, int fallback) {
   const auto year = value ? parse_whole_number(*value) : std::nullopt;
@@ -26,7 +24,7 @@ int year_or(const std::optional<std::string>& value, int fallback) {
 }
 
 Answer list_mileage(Request& request) {
-  const int year = year_or(request.query_value("year"), this_year());
+  const int year = year_or(request.query_value("year"), current_year());
   return Answer::json(get_db([&](SQLite::Database& db) { return list_trips(db, year); }));
 }
 
@@ -59,7 +57,7 @@ Answer delete_mileage(Request& request) {
 
 Answer post_mileage(Request& request) {
   const Json body = object_body(request);
-  int year = this_year() - 1;
+  int year = current_year() - 1;
   if (auto value = body.find("year"); value != body.end() && !value->is_null()) {
     const auto asked = whole_number(*value);
     if (!asked || *asked < 1000 || *asked > 9999) throw bad_request("Which year?");
@@ -77,7 +75,7 @@ Answer post_mileage(Request& request) {
 }
 
 Answer mileage_report(Request& request) {
-  const int year = year_or(request.query_value("year"), this_year() - 1);
+  const int year = year_or(request.query_value("year"), current_year() - 1);
   return render_page("mileage.html", get_db([&](SQLite::Database& db) { return mileage_page(db, year); }));
 }
 

@@ -53,7 +53,7 @@ Json daily_balance_values(const Request& request) {
 Json depreciation_values(const Request& request) {
   const std::optional<std::int64_t> asked = parse_whole_number(request.query_value("year").value_or(""));
   const int year = asked && *asked >= 1000 && *asked <= 9999 ? static_cast<int>(*asked)
-                                                              : std::stoi(today_iso().substr(0, 4)) - 1;
+                                                              : current_year() - 1;
   return get_db([&](SQLite::Database& db) { return depreciation_report(db, year); });
 }
 

@@ -21,7 +21,7 @@ int query_year(const std::optional<std::string>& value, int fallback) {
   return whole && year >= 1 && year <= 9999 ? year : fallback;
 }
 
-int previous_year() { return std::stoi(today_iso().substr(0, 4)) - 1; }
+int previous_year() { return current_year() - 1; }
 
 Json comparison(const Request& request) {
   YearComparison asked;

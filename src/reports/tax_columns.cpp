@@ -9,7 +9,7 @@ namespace quilby {
 
 namespace {
 
-int previous_year() { return std::stoi(today_iso().substr(0, 4)) - 1; }
+int previous_year() { return current_year() - 1; }
 
 }  // namespace
 

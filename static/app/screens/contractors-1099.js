@@ -14,16 +14,15 @@ import { MoneyField } from '../components/money-input.js';
 import { Progress } from '../components/progress.js';
 import { ScreenHeader } from '../components/screen-header.js';
 import { SelectField, TextField } from '../components/field.js';
-import { useReport } from '../components/report-data.js';
+import { useFetch } from '../use-fetch.js';
 
 const lastYear = () => Number(todayIso().slice(0, 4)) - 1;
 
 export function Contractors1099({ query = {} }) {
   const [year, setYear] = useState(Number(query.year) || lastYear());
-  const [version, setVersion] = useState(0);
-  const changed = () => setVersion((v) => v + 1);
-  const { data, loading, error } = useReport('/api/reports/1099', { year, version });
-  const payments = useReport('/api/1099-payments', { version });
+  const { data, loading, error, reload: reloadReport } = useFetch(`/api/reports/1099?year=${year}`);
+  const payments = useFetch('/api/1099-payments');
+  const changed = () => { reloadReport(); payments.reload(); };
   const choose = (text) => {
     const next = Number(text);
     if (Number.isInteger(next) && next > 1900 && next < 10000) {
