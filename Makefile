@@ -19,8 +19,10 @@ run: build
 	$(BUILD)/quilby
 
 # Unit and API suites run under the address and undefined-behaviour sanitizers.
+# The subsystems are shared libraries here: linked statically, every one of the
+# eighty test programs carried its own 450 MB copy of the instrumented code.
 test-build: deps
-	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILBY_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILBY_SANITIZE=ON -DBUILD_SHARED_LIBS=ON >/dev/null
 	@ninja -C $(TEST_BUILD)
 
 test: test-build
