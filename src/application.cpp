@@ -17,6 +17,7 @@
 #include "reports/check_routes.h"
 #include "reports/ledger_page_routes.h"
 #include "reports/report_routes.h"
+#include "reports/statement_basis_routes.h"
 #include "reports/review_routes.h"
 #include "rental/record_entries.h"
 #include "rental/rental_routes.h"
@@ -55,6 +56,7 @@ void register_all_routes(Router& router) {
   register_reconcile_routes(router);
   register_rental_routes(router);
   register_report_routes(router);
+  register_statement_basis_routes(router);
   register_management_report_routes(router);
   register_review_routes(router);
   register_check_routes(router);

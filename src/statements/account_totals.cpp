@@ -43,7 +43,10 @@ Sums debits_less_credits(SQLite::Database& db, const EntryFilter& filter) {
 Cents AccountTotal::balance() const { return scale_cents(debits_less_credits, normal_sign(type)); }
 
 std::vector<AccountTotal> account_totals(SQLite::Database& db, const EntryFilter& filter) {
-  const std::unordered_map<std::int64_t, Cents> sums = debits_less_credits(db, filter);
+  return account_totals(db, debits_less_credits(db, filter));
+}
+
+std::vector<AccountTotal> account_totals(SQLite::Database& db, const Sums& sums) {
   SQLite::Statement accounts(db, "SELECT id, code, name, type, is_active FROM accounts ORDER BY code");
   std::vector<AccountTotal> totals;
   while (accounts.executeStep()) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <SQLiteCpp/Database.h>
@@ -37,6 +38,11 @@ struct AccountTotal {
 
 // Every account, active or not, ordered by code as text.
 std::vector<AccountTotal> account_totals(SQLite::Database& db, const EntryFilter& filter);
+
+// The same list over sums worked out elsewhere (debits less credits per account
+// id, accounts left out counting 0), as the cash-basis statements are.
+std::vector<AccountTotal> account_totals(SQLite::Database& db,
+                                         const std::unordered_map<std::int64_t, Cents>& debits_less_credits);
 
 // A statement line: an account and its balance in the normal direction.
 struct AccountFigure {

@@ -5,7 +5,10 @@
 namespace quilby {
 
 BalanceSheet balance_sheet(SQLite::Database& db, const std::string& as_of) {
-  const std::vector<AccountTotal> totals = account_totals(db, {"", as_of, ""});
+  return balance_sheet(as_of, account_totals(db, {"", as_of, ""}));
+}
+
+BalanceSheet balance_sheet(const std::string& as_of, const std::vector<AccountTotal>& totals) {
   BalanceSheet report{as_of, active_of_class(totals, "asset"), active_of_class(totals, "liability"),
                       active_of_class(totals, "equity")};
   for (const AccountTotal& account : totals) {

@@ -5,6 +5,7 @@
 // caller's transaction.
 
 #include <string>
+#include <vector>
 
 #include <SQLiteCpp/Database.h>
 
@@ -26,6 +27,10 @@ struct BalanceSheet {
 };
 
 BalanceSheet balance_sheet(SQLite::Database& db, const std::string& as_of);
+
+// The statement over totals already worked out up to `as_of`: retained
+// earnings are what their income and expense accounts net to.
+BalanceSheet balance_sheet(const std::string& as_of, const std::vector<AccountTotal>& totals);
 
 Json balance_sheet_json(const BalanceSheet& report);
 

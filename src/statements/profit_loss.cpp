@@ -3,7 +3,10 @@
 namespace quilby {
 
 ProfitLoss profit_loss(SQLite::Database& db, const EntryFilter& period) {
-  const std::vector<AccountTotal> totals = account_totals(db, period);
+  return profit_loss(period, account_totals(db, period));
+}
+
+ProfitLoss profit_loss(const EntryFilter& period, const std::vector<AccountTotal>& totals) {
   return {period, active_of_class(totals, "income"), active_of_class(totals, "expense")};
 }
 

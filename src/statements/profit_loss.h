@@ -3,6 +3,8 @@
 // account with its activity over a period, read from the lines at call time.
 // Call inside the caller's transaction.
 
+#include <vector>
+
 #include <SQLiteCpp/Database.h>
 
 #include "base/json.h"
@@ -19,6 +21,9 @@ struct ProfitLoss {
 };
 
 ProfitLoss profit_loss(SQLite::Database& db, const EntryFilter& period);
+
+// The statement over totals already worked out for `period`.
+ProfitLoss profit_loss(const EntryFilter& period, const std::vector<AccountTotal>& totals);
 
 Json profit_loss_json(const ProfitLoss& report);
 

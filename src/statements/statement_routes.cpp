@@ -10,46 +10,13 @@
 #include "books/dates.h"
 #include "statements/account_detail.h"
 #include "statements/account_detail_page.h"
-#include "statements/balance_sheet.h"
 #include "statements/dashboard.h"
-#include "statements/profit_loss.h"
+#include "statements/statement_query.h"
 #include "vault/get_db.h"
 
 namespace quilby {
 
 namespace {
-
-// Absent: the default. Present but empty: used as sent (an empty start reaches
-// back to the first entry, an empty end or as-of date matches nothing).
-// Otherwise any accepted ISO form, answered canonical.
-std::string date_query(const Request& request, const char* key, const std::string& label,
-                       const std::string& fallback) {
-  const std::optional<std::string> value = request.query_value(key);
-  if (!value) return fallback;
-  const std::string text = trimmed(*value);
-  if (text.empty()) return text;
-  if (auto date = parse_iso_date(text)) return *date;
-  throw bad_request("Invalid " + label + " '" + *value + "' — expected YYYY-MM-DD.");
-}
-
-std::string first_of_year(const std::string& today) { return today.substr(0, 4) + "-01-01"; }
-
-EntryFilter period_query(const Request& request) {
-  const std::string today = today_iso();
-  return {date_query(request, "start", "start date", first_of_year(today)),
-          date_query(request, "end", "end date", today),
-          request.query_value("property").value_or("")};
-}
-
-Answer get_profit_loss(Request& request) {
-  const EntryFilter period = period_query(request);
-  return Answer::json(get_db([&](SQLite::Database& db) { return profit_loss_json(profit_loss(db, period)); }));
-}
-
-Answer get_balance_sheet(Request& request) {
-  const std::string as_of = date_query(request, "date", "date", today_iso());
-  return Answer::json(get_db([&](SQLite::Database& db) { return balance_sheet_json(balance_sheet(db, as_of)); }));
-}
 
 // A whole number from `low` to `high`, or the fallback when the key is absent.
 std::int64_t bounded_query(const Request& request, const char* key, std::int64_t fallback, std::int64_t low,
@@ -102,8 +69,6 @@ Answer post_dashboard_account(Request& request) {
 }  // namespace
 
 void register_statement_routes(Router& r) {
-  r.get("/api/reports/profit-loss",      "profit_loss",           get_profit_loss);
-  r.get("/api/reports/balance-sheet",    "balance_sheet",         get_balance_sheet);
   r.get("/api/reports/account-detail",   "account_detail",        get_account_detail);
   r.get("/api/dashboard",                "dashboard",             get_dashboard);
   r.post("/api/dashboard/account",       "set_dashboard_account", post_dashboard_account);

@@ -1,10 +1,12 @@
-// The balance sheet on one day: assets against liabilities and equity, with
-// the retained earnings of the whole history up to that day.
+// The balance sheet on one day, on the accrual or the cash basis: assets
+// against liabilities and equity, with the retained earnings of the whole
+// history up to that day.
 import { useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { dateFormat, formatDate, todayIso } from '../dates.js';
 import { useStore } from '../store.js';
 import { formatMoney, sumMoney } from '../money.js';
+import { BasisField, basisLabel, basisOf } from '../components/basis-field.js';
 import { CheckboxField } from '../components/field.js';
 import { DateField } from '../components/date-input.js';
 import { PeriodPresets } from '../components/period-presets.js';
@@ -15,12 +17,18 @@ import { isIso, keepInAddress, useReport } from '../components/report-data.js';
 export function BalanceSheet({ query }) {
   const format = useStore(dateFormat);
   const [date, setDate] = useState(query.date || todayIso());
+  const [basis, setBasis] = useState(basisOf(query.basis));
   const [hideZero, setHideZero] = useState(true);
   const ready = isIso(date);
-  const { data, loading, error } = useReport('/api/reports/balance-sheet', ready ? { date } : null);
+  const { data, loading, error } = useReport('/api/reports/balance-sheet', ready ? { date, basis } : null);
+  const keep = (fields) => keepInAddress('balance-sheet', { date, ...(basis === 'cash' ? { basis } : {}), ...fields });
   const change = (value) => {
     setDate(value);
-    keepInAddress('balance-sheet', { date: value });
+    keep({ date: value });
+  };
+  const changeBasis = (value) => {
+    setBasis(value);
+    keep({ basis: value === 'cash' ? value : '' });
   };
   const detail = (row) => ({ view: 'account-detail', account: row.id, start: '', end: data.as_of });
   const difference = data ? sumMoney([data.total_assets, -data.total_liabilities_equity]) : '0.00';
@@ -29,13 +37,14 @@ export function BalanceSheet({ query }) {
     <div class="toolbar">
       <${DateField} label="As of" value=${date} onChange=${change} error=${isIso(date) ? '' : `Enter a date such as ${format}.`} />
       <${PeriodPresets} onPick=${({ end }) => change(end < todayIso() ? end : todayIso())} />
+      <${BasisField} name="bs-basis" value=${basis} onChange=${changeBasis} />
       <${CheckboxField} label="Hide accounts without a balance" checked=${hideZero} onChange=${setHideZero} />
     </div>
     ${loading && ready && html`<${Progress} label="Working out the balance sheet…" />`}
     ${error && html`<p class="error" role="alert">${error}</p>`}
     ${data && html`
       <article class="statement" aria-label="Balance sheet">
-        <${StatementHead} title="Balance sheet" period=${`As of ${formatDate(data.as_of)}`} />
+        <${StatementHead} title="Balance sheet" period=${`As of ${formatDate(data.as_of)} · ${basisLabel(data)}`} />
         <table>
           <caption class="sr-only">Balance sheet</caption>
           <${StatementSection} title="Assets" rows=${data.assets} total=${data.total_assets} totalLabel="Total assets" detail=${detail} hideZero=${hideZero} />
@@ -52,5 +61,6 @@ export function BalanceSheet({ query }) {
         <p class="statement-check muted">${/^-?0\.00$/.test(difference)
           ? 'Assets equal liabilities and equity.'
           : html`<span class="error">Assets and liabilities with equity differ by ${formatMoney(difference)}.</span>`}</p>
+        ${data.basis === 'cash' && html`<p class="muted">On the cash basis what invoices and bills still owe is left out, and retained earnings are the cash profit and loss of the whole history.</p>`}
       </article>`}`;
 }
