@@ -1,12 +1,14 @@
 #include "rental/depreciation_routes.h"
 
 #include <string>
+#include <utility>
 
 #include "base/json_fields.h"
 #include "base/refusal.h"
 #include "base/text.h"
 #include "books/dates.h"
 #include "ledger/json_body.h"
+#include "rental/depreciation_books.h"
 #include "rental/depreciation_items.h"
 #include "rental/depreciation_posting.h"
 #include "vault/get_db.h"
@@ -30,8 +32,10 @@ int listed_year(const Request& request) {
 Answer list_depreciation(Request& request) {
   const int year = listed_year(request);
   return Answer::json(get_db([&](SQLite::Database& db) {
+    Json items = list_depreciation_items(db, year);
+    mark_items_on_books(db, items);
     return Json{{"year", year},
-                {"items", list_depreciation_items(db, year)},
+                {"items", std::move(items)},
                 {"kinds", asset_kinds_json()},
                 {"posted", list_depreciation_postings(db, year)}};
   }));
@@ -54,6 +58,13 @@ Answer delete_item(Request& request) {
   const std::int64_t id = request.int_param("id");
   get_db([&](SQLite::Database& db) { delete_depreciation_item(db, id); });
   return Answer::success();
+}
+
+Answer record_on_books(Request& request) {
+  const std::int64_t id = request.int_param("id");
+  const BooksEntryInput input = read_books_entry(object_body(request));
+  const std::int64_t entry = get_db([&](SQLite::Database& db) { return record_item_on_books(db, id, input); });
+  return Answer::success({{"transaction_id", entry}});
 }
 
 Answer post_year(Request& request) {
@@ -86,6 +97,7 @@ void register_depreciation_routes(Router& r) {
   r.post("/api/depreciation/post",          "post_depreciation",        post_year);
   r.put("/api/depreciation/<int:id>",       "update_depreciation_item", replace_item);
   r.del("/api/depreciation/<int:id>",       "delete_depreciation_item", delete_item);
+  r.post("/api/depreciation/<int:id>/books", "record_depreciation_cost", record_on_books);
 }
 
 }  // namespace quilby

@@ -218,5 +218,62 @@ TEST_F(DepreciationApiTest, AClosedYearRefusesAndPostsNothing) {
   EXPECT_EQ(client->get("/api/depreciation?year=2019").json()["posted"], Json::array()) << "rolled back whole";
 }
 
+TEST_F(DepreciationApiTest, ABuildingOffTheBooksIsRecordedAtItsCostOnce) {
+  Json body = item("Spruce", 300000, "2024-03-01");
+  body["land"] = 60000;
+  const std::int64_t id = add(body);
+  EXPECT_EQ(listed(id, 2024)["on_books"], false) << "no asset account carries 240,000.00";
+
+  const auto account = [](const std::string& code) {
+    for (const Json& a : client->get("/api/accounts").json()) {
+      if (a["code"] == code) return a;
+    }
+    return Json();
+  };
+  const Json income = account("4000");
+  const Json payables = account("2000");
+  const std::string path = "/api/depreciation/" + std::to_string(id) + "/books";
+  struct Refused {
+    Json body;
+    int status;
+    std::string error;
+  };
+  const Refused refusals[] = {
+      {{{"credit_account_id", income["id"]}}, 400,
+       "\"" + income["name"].get<std::string>() + "\" is an income account; credit an asset, liability or equity account."},
+      {{{"asset_account_id", payables["id"]}}, 400,
+       "\"" + payables["name"].get<std::string>() + "\" is a liability account; this needs an asset account."},
+      {{{"land_account_id", "land"}}, 400, "Choose an asset account."},
+      {{{"credit_account_id", 999999}}, 400, "Unknown or inactive account."},
+  };
+  const std::size_t entries = client->get("/api/transactions?limit=1000").json().size();
+  for (const Refused& r : refusals) {
+    const Reply reply = client->post(path, r.body);
+    EXPECT_EQ(reply.status, r.status) << r.body.dump() << reply.body;
+    EXPECT_EQ(reply.json().value("error", ""), r.error) << r.body.dump();
+  }
+  EXPECT_EQ(client->post("/api/depreciation/999999/books", Json::object()).status, 404);
+  EXPECT_EQ(client->get("/api/transactions?limit=1000").json().size(), entries) << "refusals write nothing";
+
+  Reply reply = client->post(path, Json::object());
+  ASSERT_EQ(reply.status, 200) << reply.body;
+  const Json entry = lines_of(reply.json()["transaction_id"]);
+  ASSERT_TRUE(entry.is_object());
+  EXPECT_EQ(entry["date"], "2024-03-01");
+  EXPECT_EQ(entry["description"], "Cost of House");
+  EXPECT_EQ(entry["property_tag"], "Spruce");
+  EXPECT_EQ(entry["lines"], Json({{"1400", 240000.0, 0.0, "Building"},
+                                  {"1410", 60000.0, 0.0, "Land"},
+                                  {"3000", 0.0, 300000.0, "Cost of House"}}));
+  const Json audit = client->get("/api/audit-log?limit=1").json();
+  EXPECT_EQ(audit[0]["summary"], "Spruce: House recorded on the books at 300,000.00");
+  EXPECT_EQ(audit[0]["entity"], "transaction");
+
+  EXPECT_EQ(listed(id, 2024)["on_books"], true);
+  reply = client->post(path, Json::object());
+  EXPECT_EQ(reply.status, 409);
+  EXPECT_EQ(reply.json().value("error", ""), "This item's cost is already on an asset account.");
+}
+
 }  // namespace
 }  // namespace quilby::test
