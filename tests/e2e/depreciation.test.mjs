@@ -1,6 +1,7 @@
 // The depreciation screen in a real browser against the real server: a
 // building is added to a property, its figures for the tax year show, and
-// the year is posted once; posting it again leaves it alone.
+// the year is posted once; posting it again leaves it alone. A building
+// whose cost is on no asset account is recorded on the books from its card.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { createCompany, screenshot, withQuilbyAndBrowser } from './harness.mjs';
@@ -68,6 +69,27 @@ describe('depreciation of a rental building', () => {
     assert.equal(entries[0].date, `${YEAR}-12-31`);
     assert.deepEqual(entries[0].lines.map((l) => [l.account_name, l.debit, l.credit]),
       [['Depreciation', 363.64, 0], ['Accumulated Depreciation', 0, 363.64]]);
+  });
+
+  test('a building whose cost is on no asset account is recorded on the books', async () => {
+    const notice = main().getByRole('note').filter({ hasText: 'The cost of Main house is on no asset account' });
+    await notice.waitFor();
+    await notice.getByRole('button', { name: 'Record Main house on the books' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Record on the books' });
+    await dialog.getByText('Debit the building 10,000.00').waitFor();
+    await dialog.getByText('Debit the land 2,000.00').waitFor();
+    await dialog.getByLabel('Credit account').selectOption({ label: "3000 · Owner's Equity" });
+    await dialog.getByText("Credit Owner's Equity 12,000.00").waitFor();
+    await screenshot(page, 'depreciation-record-on-books');
+    await dialog.getByRole('button', { name: 'Post entry' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    await notice.waitFor({ state: 'detached' });
+
+    const entries = await page.evaluate(async () => (await fetch('/api/transactions?search=Cost%20of%20Main%20house')).json());
+    assert.equal(entries.length, 1);
+    assert.equal(entries[0].date, `${YEAR - 1}-01-10`);
+    assert.deepEqual(entries[0].lines.map((l) => [l.account_name, l.debit, l.credit]),
+      [['Buildings', 10000, 0], ['Land', 2000, 0], ["Owner's Equity", 0, 12000]]);
     assert.deepEqual({ console: browser.problems.console, page: browser.problems.page }, { console: [], page: [] });
   });
 });

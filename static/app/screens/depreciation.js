@@ -17,6 +17,7 @@ import { MoneyField } from '../components/money-input.js';
 import { Progress } from '../components/progress.js';
 import { ScreenHeader } from '../components/screen-header.js';
 import { SegmentField } from '../components/segments.js';
+import { BooksEntryForm, OffBooksNotice } from './depreciation-books.js';
 
 const lastYear = () => new Date().getFullYear() - 1;
 
@@ -25,6 +26,7 @@ export function Depreciation({ query = {} }) {
   const [data, setData] = useState({ items: [], kinds: [], posted: [], loading: true, error: '' });
   const [version, setVersion] = useState(0);
   const [editing, setEditing] = useState(null); // 'new' or an item
+  const [recording, setRecording] = useState(null); // an item whose cost is off the books
   const [posting, setPosting] = useState(false);
   const [result, setResult] = useState(null);
 
@@ -34,7 +36,7 @@ export function Depreciation({ query = {} }) {
       .then((d) => setData({ items: d.items || [], kinds: d.kinds || [], posted: d.posted || [], loading: false, error: '' }))
       .catch((err) => setData((d) => ({ ...d, loading: false, error: err.message })));
   }, [year, version]);
-  const changed = () => { setEditing(null); setVersion((v) => v + 1); };
+  const changed = () => { setEditing(null); setRecording(null); setVersion((v) => v + 1); };
 
   const byProperty = useMemo(() => {
     const groups = new Map();
@@ -70,11 +72,14 @@ export function Depreciation({ query = {} }) {
     ${data.items.length > 0 && html`<${ScheduleChart} items=${data.items} year=${year} />`}
     ${byProperty.map(([tag, items]) => html`
       <${PropertyItems} key=${tag} tag=${tag} items=${items} year=${year}
-                        posted=${data.posted.find((p) => p.property_tag === tag)} onEdit=${setEditing} />`)}
+                        posted=${data.posted.find((p) => p.property_tag === tag)} onEdit=${setEditing} onRecord=${setRecording} />`)}
     ${!data.loading && data.items.length === 0 && html`
       <section class="card"><p class="muted">No depreciable items yet. Add the building, then improvements and appliances as you buy them.</p></section>`}
     <${Modal} open=${editing !== null} title=${editing === 'new' ? 'New depreciable item' : 'Change the item'} onClose=${() => setEditing(null)}>
       <${ItemForm} item=${editing === 'new' ? null : editing} kinds=${data.kinds} onDone=${changed} onCancel=${() => setEditing(null)} />
+    <//>
+    <${Modal} open=${recording !== null} title="Record on the books" onClose=${() => setRecording(null)}>
+      ${recording && html`<${BooksEntryForm} item=${recording} onDone=${changed} onCancel=${() => setRecording(null)} />`}
     <//>
     <${PostDialog} open=${posting} year=${year} tags=${byProperty.map(([tag]) => tag)} onPost=${post} onClose=${() => setPosting(false)} />`;
 }
@@ -130,7 +135,7 @@ function ScheduleChart({ items, year }) {
     </section>`;
 }
 
-function PropertyItems({ tag, items, year, posted, onEdit }) {
+function PropertyItems({ tag, items, year, posted, onEdit, onRecord }) {
   const columns = [
     { key: 'description', label: 'Item' },
     { key: 'kind_label', label: 'Kind' },
@@ -150,6 +155,7 @@ function PropertyItems({ tag, items, year, posted, onEdit }) {
         <h2 id=${`dep-${tag}`}>${tag}</h2>
         <p class="muted">${year}: ${formatMoney(yearTotal)}${posted ? ` — posted (entry ${posted.transaction_id})` : ' — not posted yet'}</p>
       </div>
+      <${OffBooksNotice} items=${items} onRecord=${onRecord} />
       <${DataTable} caption=${`Depreciable items of ${tag}`} columns=${columns} rows=${items} onActivate=${onEdit} />
     </section>`;
 }
