@@ -23,15 +23,17 @@ namespace {
 
 constexpr ControlAccountRule BUILDINGS{"asset", "building", "1400", "Buildings",
                                        "The cost of rental buildings and improvements, land excluded."};
-constexpr ControlAccountRule LAND{"asset", "land", "1410", "Land", "The land under rental buildings, never depreciated."};
+constexpr ControlAccountRule LAND{"asset", "land", "1410", "Land",
+                                  "The land under rental buildings, never depreciated."};
 
 // The largest debit balance of an asset account that can hold a building.
 Cents largest_holding_balance(SQLite::Database& db) {
   SQLite::Statement query(
-      db, "SELECT MAX(balance) FROM (SELECT SUM(l.debit) - SUM(l.credit) AS balance "
-          "FROM accounts a JOIN transaction_lines l ON l.account_id = a.id "
-          "WHERE a.type = 'asset' AND COALESCE(a.is_bank, 0) = 0 AND lower(a.name) NOT LIKE '%receivable%' "
-          "AND lower(a.name) NOT LIKE '%depreciat%' GROUP BY a.id)");
+      db,
+      "SELECT MAX(balance) FROM (SELECT SUM(l.debit) - SUM(l.credit) AS balance "
+      "FROM accounts a JOIN transaction_lines l ON l.account_id = a.id "
+      "WHERE a.type = 'asset' AND COALESCE(a.is_bank, 0) = 0 AND lower(a.name) NOT LIKE '%receivable%' "
+      "AND lower(a.name) NOT LIKE '%depreciat%' GROUP BY a.id)");
   return query.executeStep() && !query.getColumn(0).isNull() ? query.getColumn(0).getInt64() : 0;
 }
 
@@ -59,9 +61,9 @@ std::int64_t chosen_credit_account(SQLite::Database& db, const Json& value) {
 
 BooksEntryInput read_books_entry(const Json& body) {
   BooksEntryInput input;
-  for (auto [key, field] : {std::pair{"asset_account_id", &input.asset_account},
-                            std::pair{"land_account_id", &input.land_account},
-                            std::pair{"credit_account_id", &input.credit_account}}) {
+  for (auto [key, field] :
+       {std::pair{"asset_account_id", &input.asset_account}, std::pair{"land_account_id", &input.land_account},
+        std::pair{"credit_account_id", &input.credit_account}}) {
     if (auto it = body.find(key); it != body.end()) *field = *it;
   }
   return input;
@@ -99,16 +101,17 @@ std::int64_t record_item_on_books(SQLite::Database& db, std::int64_t item_id, co
   posting.description = "Cost of " + description;
   posting.notes = "Recorded from the depreciation schedule: the building and its land, placed in service.";
   posting.property_tag = tag;
-  posting.lines.push_back({.account_id = asset ? *asset : control_account_id(db, BUILDINGS), .debit = basis,
-                           .memo = "Building"});
+  posting.lines.push_back(
+      {.account_id = asset ? *asset : control_account_id(db, BUILDINGS), .debit = basis, .memo = "Building"});
   if (item.land_cents > 0) {
-    posting.lines.push_back({.account_id = land ? *land : control_account_id(db, LAND), .debit = item.land_cents,
-                             .memo = "Land"});
+    posting.lines.push_back(
+        {.account_id = land ? *land : control_account_id(db, LAND), .debit = item.land_cents, .memo = "Land"});
   }
-  posting.lines.push_back({.account_id = credit ? *credit : owner_equity_account(db), .credit = item.cost_cents,
+  posting.lines.push_back({.account_id = credit ? *credit : owner_equity_account(db),
+                           .credit = item.cost_cents,
                            .memo = "Cost of " + description});
-  posting.audit = PostingAudit{.summary = tag + ": " + description + " recorded on the books at " +
-                                          money_text(item.cost_cents)};
+  posting.audit =
+      PostingAudit{.summary = tag + ": " + description + " recorded on the books at " + money_text(item.cost_cents)};
   return post_entry(db, posting);
 }
 

@@ -239,9 +239,12 @@ TEST_F(DepreciationApiTest, ABuildingOffTheBooksIsRecordedAtItsCostOnce) {
     std::string error;
   };
   const Refused refusals[] = {
-      {{{"credit_account_id", income["id"]}}, 400,
-       "\"" + income["name"].get<std::string>() + "\" is an income account; credit an asset, liability or equity account."},
-      {{{"asset_account_id", payables["id"]}}, 400,
+      {{{"credit_account_id", income["id"]}},
+       400,
+       "\"" + income["name"].get<std::string>() +
+           "\" is an income account; credit an asset, liability or equity account."},
+      {{{"asset_account_id", payables["id"]}},
+       400,
        "\"" + payables["name"].get<std::string>() + "\" is a liability account; this needs an asset account."},
       {{{"land_account_id", "land"}}, 400, "Choose an asset account."},
       {{{"credit_account_id", 999999}}, 400, "Unknown or inactive account."},

@@ -22,29 +22,41 @@ class StatementBasisApiTest : public OpenCompanySuite<StatementBasisApiTest> {
     entry("2026-01-02", "1000", "3000", 5000);
     const Reply customer = client->post("/api/payees", {{"name", "Tenant"}, {"role", "customer"}});
     const Reply invoice = client->post(
-        "/api/invoices", {{"customer_id", customer.json()["id"]}, {"invoice_date", "2026-01-10"}, {"terms", "Net 30"},
-                          {"lines", Json::array({{{"description", "Rent"}, {"qty", 1}, {"rate", 200}, {"income_account_id", codes.at("4000")}},
-                                                 {{"description", "Parking"}, {"qty", 1}, {"rate", 100}, {"income_account_id", codes.at("4100")}}})}});
+        "/api/invoices",
+        {{"customer_id", customer.json()["id"]},
+         {"invoice_date", "2026-01-10"},
+         {"terms", "Net 30"},
+         {"lines",
+          Json::array(
+              {{{"description", "Rent"}, {"qty", 1}, {"rate", 200}, {"income_account_id", codes.at("4000")}},
+               {{"description", "Parking"}, {"qty", 1}, {"rate", 100}, {"income_account_id", codes.at("4100")}}})}});
     ASSERT_EQ(invoice.status, 200) << invoice.body;
     const std::string invoice_path = "/api/invoices/" + std::to_string(invoice.json()["id"].get<std::int64_t>());
     ASSERT_EQ(client->post(invoice_path + "/finalize").status, 200);
-    const Reply paid = client->post(invoice_path + "/payments",
-                                    {{"paid_date", "2026-01-20"}, {"amount", 100}, {"bank_account_id", codes.at("1000")}});
+    const Reply paid =
+        client->post(invoice_path + "/payments",
+                     {{"paid_date", "2026-01-20"}, {"amount", 100}, {"bank_account_id", codes.at("1000")}});
     ASSERT_EQ(paid.status, 200) << paid.body;
     const Reply vendor = client->post("/api/payees", {{"name", "Insurer"}, {"role", "vendor"}});
     const Reply bill = client->post(
-        "/api/bills", {{"vendor_id", vendor.json()["id"]}, {"bill_date", "2026-01-15"},
-                       {"lines", Json::array({{{"description", "Cover"}, {"expense_account_id", codes.at("6020")}, {"amount", 300}},
-                                              {{"description", "Ladder"}, {"expense_account_id", codes.at("1500")}, {"amount", 50}}})}});
+        "/api/bills",
+        {{"vendor_id", vendor.json()["id"]},
+         {"bill_date", "2026-01-15"},
+         {"lines",
+          Json::array({{{"description", "Cover"}, {"expense_account_id", codes.at("6020")}, {"amount", 300}},
+                       {{"description", "Ladder"}, {"expense_account_id", codes.at("1500")}, {"amount", 50}}})}});
     ASSERT_EQ(bill.status, 200) << bill.body;
-    ASSERT_EQ(client->post("/api/bills/" + std::to_string(bill.json()["id"].get<std::int64_t>()) + "/post").status, 200);
+    ASSERT_EQ(client->post("/api/bills/" + std::to_string(bill.json()["id"].get<std::int64_t>()) + "/post").status,
+              200);
     entry("2026-01-25", "6000", "1000", 20.5);
   }
 
   static void entry(const std::string& date, const std::string& debit, const std::string& credit, double amount) {
-    const Json body = {{"date", date}, {"description", "Entry"},
-                       {"lines", {{{"account_id", codes.at(debit)}, {"debit", amount}, {"credit", 0}},
-                                  {{"account_id", codes.at(credit)}, {"debit", 0}, {"credit", amount}}}}};
+    const Json body = {{"date", date},
+                       {"description", "Entry"},
+                       {"lines",
+                        {{{"account_id", codes.at(debit)}, {"debit", amount}, {"credit", 0}},
+                         {{"account_id", codes.at(credit)}, {"debit", 0}, {"credit", amount}}}}};
     const Reply reply = client->post("/api/transactions", body);
     ASSERT_EQ(reply.status, 200) << reply.body;
   }
