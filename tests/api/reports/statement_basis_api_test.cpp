@@ -133,6 +133,37 @@ TEST_F(StatementBasisApiTest, TheCashBalanceSheetDropsWhatDocumentsOweAndStillBa
             get("/api/reports/balance-sheet?date=2026-01-31&basis=cash")["retained_earnings"]);
 }
 
+// February: a bill of 80.00 settled by a vendor credit of 30.00 and a payment of 50.00.
+TEST_F(StatementBasisApiTest, ABillSettledByCreditAndCashOwesNothingOnEitherBasis) {
+  const Reply vendor = client->post("/api/payees", {{"name", "Hardware store"}, {"role", "vendor"}});
+  const auto lines = [](double amount) {
+    return Json::array({{{"description", "Parts"}, {"expense_account_id", codes.at("6020")}, {"amount", amount}}});
+  };
+  const Reply bill = client->post("/api/bills", {{"vendor_id", vendor.json()["id"]}, {"bill_date", "2026-02-01"}, {"lines", lines(80)}});
+  ASSERT_EQ(bill.status, 200) << bill.body;
+  const std::int64_t bill_id = bill.json()["id"];
+  ASSERT_EQ(client->post("/api/bills/" + std::to_string(bill_id) + "/post").status, 200);
+  const Reply credit = client->post("/api/vendor-credits", {{"vendor_id", vendor.json()["id"]}, {"credit_date", "2026-02-02"}, {"lines", lines(30)}});
+  ASSERT_EQ(credit.status, 200) << credit.body;
+  const std::string credit_path = "/api/vendor-credits/" + std::to_string(credit.json()["id"].get<std::int64_t>());
+  ASSERT_EQ(client->post(credit_path + "/post").status, 200);
+  const Reply applied = client->post(credit_path + "/apply", {{"bill_id", bill_id}, {"amount", 30}, {"date", "2026-02-03"}});
+  ASSERT_EQ(applied.status, 200) << applied.body;
+  const Reply paid = client->post("/api/bills/" + std::to_string(bill_id) + "/payments",
+                                  {{"paid_date", "2026-02-04"}, {"amount", 50}, {"bank_account_id", codes.at("1000")}});
+  ASSERT_EQ(paid.status, 200) << paid.body;
+
+  for (const char* basis : {"accrual", "cash"}) {
+    const Json pl = get(std::string("/api/reports/profit-loss?start=2026-02-01&end=2026-02-28&basis=") + basis);
+    EXPECT_EQ(balances(pl["expenses"]), (std::map<std::string, double>{{"6020", 50.0}})) << basis << pl.dump(1);
+    const Json sheet = get(std::string("/api/reports/balance-sheet?date=2026-02-28&basis=") + basis);
+    EXPECT_EQ(sheet["total_assets"], sheet["total_liabilities_equity"]) << basis << sheet.dump(1);
+  }
+  const Json cash = get("/api/reports/balance-sheet?date=2026-02-28&basis=cash");
+  EXPECT_EQ(balances(cash["liabilities"]), (std::map<std::string, double>{})) << cash.dump(1);
+  EXPECT_EQ(cash["retained_earnings"], 29.5) << "79.50 in January, less 50.00 in February";
+}
+
 TEST_F(StatementBasisApiTest, AnUnknownBasisIsRefused) {
   for (const char* path : {"/api/reports/profit-loss?basis=Cash", "/api/reports/balance-sheet?basis=modified"}) {
     const Reply reply = client->get(path);
