@@ -139,15 +139,18 @@ TEST_F(StatementBasisApiTest, ABillSettledByCreditAndCashOwesNothingOnEitherBasi
   const auto lines = [](double amount) {
     return Json::array({{{"description", "Parts"}, {"expense_account_id", codes.at("6020")}, {"amount", amount}}});
   };
-  const Reply bill = client->post("/api/bills", {{"vendor_id", vendor.json()["id"]}, {"bill_date", "2026-02-01"}, {"lines", lines(80)}});
+  const Reply bill = client->post(
+      "/api/bills", {{"vendor_id", vendor.json()["id"]}, {"bill_date", "2026-02-01"}, {"lines", lines(80)}});
   ASSERT_EQ(bill.status, 200) << bill.body;
   const std::int64_t bill_id = bill.json()["id"];
   ASSERT_EQ(client->post("/api/bills/" + std::to_string(bill_id) + "/post").status, 200);
-  const Reply credit = client->post("/api/vendor-credits", {{"vendor_id", vendor.json()["id"]}, {"credit_date", "2026-02-02"}, {"lines", lines(30)}});
+  const Reply credit = client->post(
+      "/api/vendor-credits", {{"vendor_id", vendor.json()["id"]}, {"credit_date", "2026-02-02"}, {"lines", lines(30)}});
   ASSERT_EQ(credit.status, 200) << credit.body;
   const std::string credit_path = "/api/vendor-credits/" + std::to_string(credit.json()["id"].get<std::int64_t>());
   ASSERT_EQ(client->post(credit_path + "/post").status, 200);
-  const Reply applied = client->post(credit_path + "/apply", {{"bill_id", bill_id}, {"amount", 30}, {"date", "2026-02-03"}});
+  const Reply applied =
+      client->post(credit_path + "/apply", {{"bill_id", bill_id}, {"amount", 30}, {"date", "2026-02-03"}});
   ASSERT_EQ(applied.status, 200) << applied.body;
   const Reply paid = client->post("/api/bills/" + std::to_string(bill_id) + "/payments",
                                   {{"paid_date", "2026-02-04"}, {"amount", 50}, {"bank_account_id", codes.at("1000")}});
