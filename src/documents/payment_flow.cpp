@@ -4,23 +4,23 @@
 #include "books/audit.h"
 #include "documents/control_accounts.h"
 #include "documents/document_balance.h"
-#include "documents/document_header.h"
 #include "documents/document_payments.h"
 #include "documents/document_posting.h"
 
 namespace quilby {
 
 std::int64_t record_document_payment(SQLite::Database& db, const PaymentFlow& flow, const PaidDocument& document,
-                                     const Json& body, const std::function<Json()>& snapshot) {
+                                     const PaymentInput& input, const std::function<Json()>& snapshot) {
   if (document.status == "draft") throw conflict(flow.draft_refusal);
   if (document.status == "void") throw conflict(flow.void_refusal);
-  const std::string date = payment_date(body);
-  const Cents amount = payment_amount(body);
+  if (input.refusal) throw bad_request(*input.refusal);
+  const std::string& date = input.date;
+  const Cents amount = input.amount;
   if (amount > document.balance) {
     throw bad_request("That is more than the $" + money_text(document.balance) + " " + flow.over_balance);
   }
-  const std::int64_t account = payment_account(db, body, flow.account);
-  const std::string memo = document_text(body, "memo");
+  const std::int64_t account = payment_account(db, input.account_id, flow.account);
+  const std::string& memo = input.memo;
   const Json before = snapshot();
   const std::int64_t control = control_account_id(db, flow.control);
   if (flow.control_refusal && account == control) throw bad_request(flow.control_refusal);

@@ -16,6 +16,7 @@
 #include "base/json.h"
 #include "books/money.h"
 #include "documents/document_kinds.h"
+#include "documents/document_payments.h"
 
 namespace quilby {
 
@@ -43,9 +44,8 @@ struct PaidDocument {
   std::string property_tag{};
 };
 
-// `body` as received (paid_date or date, amount, bank_account_id, memo);
 // `snapshot` reads the document for the audit row. Answers the entry's id.
 std::int64_t record_document_payment(SQLite::Database& db, const PaymentFlow& flow, const PaidDocument& document,
-                                     const Json& body, const std::function<Json()>& snapshot);
+                                     const PaymentInput& input, const std::function<Json()>& snapshot);
 
 }  // namespace quilby

@@ -63,8 +63,8 @@ Answer post_bill(Request& request) {
 
 Answer pay_bill_answer(Request& request) {
   const std::int64_t id = request.int_param("id");
-  const Json body = request.json();
-  const PaymentRecorded paid = get_db([&](SQLite::Database& db) { return pay_bill(db, id, body); });
+  const PaymentInput input = read_payment_body(object_body(request));
+  const PaymentRecorded paid = get_db([&](SQLite::Database& db) { return pay_bill(db, id, input); });
   return Answer::success(
       {{"txn_id", paid.txn_id}, {"status", paid.status}, {"amount_paid", from_cents(paid.amount_paid)}});
 }

@@ -34,11 +34,11 @@ std::string number_or_none(const Bill& bill) { return bill.bill_number.empty() ?
 
 void recalc_bill(SQLite::Database& db, std::int64_t bill_id) { recalc_document(db, BILL_KIND, bill_id); }
 
-PaymentRecorded pay_bill(SQLite::Database& db, std::int64_t bill_id, const Json& body) {
+PaymentRecorded pay_bill(SQLite::Database& db, std::int64_t bill_id, const PaymentInput& input) {
   const Bill bill = existing_bill(db, bill_id);
   const std::int64_t txn_id = record_document_payment(
       db, BILL_PAYMENT,
-      {bill.id, bill.status, bill_balance(bill), bill_reference(bill), vendor_name(db, bill), bill.property_tag}, body,
+      {bill.id, bill.status, bill_balance(bill), bill_reference(bill), vendor_name(db, bill), bill.property_tag}, input,
       [&] { return bill_snapshot(db, bill_id); });
   const Bill after = existing_bill(db, bill_id);
   return {txn_id, after.status, after.paid};

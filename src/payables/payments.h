@@ -9,8 +9,8 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "base/json.h"
 #include "books/money.h"
+#include "documents/document_payments.h"
 
 namespace quilby {
 
@@ -20,9 +20,9 @@ struct PaymentRecorded {
   Cents amount_paid = 0;
 };
 
-// `body` as received (paid_date or date, amount, bank_account_id, memo); its
-// values are checked in order after the bill's state.
-PaymentRecorded pay_bill(SQLite::Database& db, std::int64_t bill_id, const Json& body);
+// After the bill's state (404, 409), 400 for more than the balance and for
+// the paying account.
+PaymentRecorded pay_bill(SQLite::Database& db, std::int64_t bill_id, const PaymentInput& input);
 
 // Removes the payment and its entry; 409 when that entry is reconciled.
 void delete_bill_payment(SQLite::Database& db, std::int64_t bill_id, std::int64_t payment_id);

@@ -29,13 +29,13 @@ constexpr PaymentFlow INVOICE_PAYMENT{
 
 }  // namespace
 
-RecordedPayment record_payment(SQLite::Database& db, std::int64_t invoice_id, const Json& body) {
+RecordedPayment record_payment(SQLite::Database& db, std::int64_t invoice_id, const PaymentInput& input) {
   const Invoice invoice = existing_invoice(db, invoice_id);
   const std::int64_t txn_id = record_document_payment(
       db, INVOICE_PAYMENT,
       {invoice.id, invoice.status, invoice.total - invoice.paid, invoice.invoice_number, customer_name(db, invoice),
        invoice.property_tag},
-      body, [&] { return invoice_snapshot(db, invoice_id); });
+      input, [&] { return invoice_snapshot(db, invoice_id); });
   const Invoice after = existing_invoice(db, invoice_id);
   return {txn_id, after.status, after.paid};
 }

@@ -73,8 +73,8 @@ Answer finalize_invoice_answer(Request& request) {
 
 Answer record_payment_answer(Request& request) {
   const std::int64_t id = request.int_param("id");
-  const Json body = object_body(request);
-  const RecordedPayment payment = get_db([&](SQLite::Database& db) { return record_payment(db, id, body); });
+  const PaymentInput input = read_payment_body(object_body(request));
+  const RecordedPayment payment = get_db([&](SQLite::Database& db) { return record_payment(db, id, input); });
   return Answer::success(
       {{"txn_id", payment.txn_id}, {"status", payment.status}, {"amount_paid", from_cents(payment.amount_paid)}});
 }
