@@ -6,6 +6,8 @@
 #include "documents/document_balance.h"
 #include "documents/document_payments.h"
 #include "documents/document_posting.h"
+#include "documents/document_record.h"
+#include "documents/document_snapshot.h"
 
 namespace quilby {
 
@@ -43,6 +45,32 @@ std::int64_t record_document_payment(SQLite::Database& db, const PaymentFlow& fl
         "Payment " + money_text(amount) + " of " + date + " on " + document.reference,
         Json{{"before", before}, {"after", snapshot()}, {"txn_id", txn_id}});
   return txn_id;
+}
+
+void remove_document_payment(SQLite::Database& db, const PaymentFlow& flow, std::int64_t id, std::int64_t payment_id) {
+  const DocumentPayment payment = removable_payment(db, *flow.kind.payments, id, payment_id);
+  const std::optional<DocumentRow> row = find_document_row(db, flow.kind, id);
+  if (!row) throw not_found(not_found_sentence(flow.kind));
+  const std::string number = row->number.empty() ? flow.kind.empty_number : row->number;
+  const Json before = document_snapshot(db, flow.kind, id);
+  remove_payment(db, *flow.kind.payments, payment);
+  recalc_document(db, flow.kind, id);
+  Json details{{"before", before},
+               {"after", document_snapshot(db, flow.kind, id)},
+               {"txn_id", payment.txn_id ? Json(*payment.txn_id) : Json()}};
+  if (flow.audit_details) {
+    details["amount_cents"] = payment.amount;
+    details["paid_date"] = payment.paid_date;
+    details[flow.kind.number_column] = row->number;
+  }
+  audit(db, "delete", flow.audit_entity, id,
+        "Removed payment " + money_text(payment.amount) + " of " + payment.paid_date + " from " + number, details);
+}
+
+RecordedPayment recorded_payment(SQLite::Database& db, const DocumentKind& kind, std::int64_t id, std::int64_t txn_id) {
+  const std::optional<DocumentRow> row = find_document_row(db, kind, id);
+  if (!row) throw not_found(not_found_sentence(kind));
+  return {txn_id, row->record.status, row->record.paid};
 }
 
 }  // namespace quilby

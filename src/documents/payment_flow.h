@@ -32,6 +32,7 @@ struct PaymentFlow {
   PaymentAccountWords account;
   const char* control_refusal;    // 400 when the account is the control account; nullptr to allow it
   const char* audit_entity;       // "invoice_payment"
+  bool audit_details = false;     // a removal's audit row repeats the payment and the document number
 };
 
 // The document as the payment sees it.
@@ -47,5 +48,22 @@ struct PaidDocument {
 // `snapshot` reads the document for the audit row. Answers the entry's id.
 std::int64_t record_document_payment(SQLite::Database& db, const PaymentFlow& flow, const PaidDocument& document,
                                      const PaymentInput& input, const std::function<Json()>& snapshot);
+
+// 404 "Payment not found." unless the payment belongs to the document, 409
+// when its entry is reconciled; then the payment and its entry go, the
+// document is recalculated and the audit row "Removed payment {amount} of
+// {date} from {number}" keeps the pictures before and after.
+void remove_document_payment(SQLite::Database& db, const PaymentFlow& flow, std::int64_t id, std::int64_t payment_id);
+
+// What the payment route answers: the entry, and the document as the
+// payment left it (open or paid, the amount paid so far).
+struct RecordedPayment {
+  std::int64_t txn_id = 0;
+  std::string status{};
+  Cents amount_paid = 0;
+};
+
+// Reads the document back after the payment of entry `txn_id`.
+RecordedPayment recorded_payment(SQLite::Database& db, const DocumentKind& kind, std::int64_t id, std::int64_t txn_id);
 
 }  // namespace quilby

@@ -9,20 +9,14 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "books/money.h"
 #include "documents/document_payments.h"
+#include "documents/payment_flow.h"
 
 namespace quilby {
 
-struct PaymentRecorded {
-  std::int64_t txn_id = 0;
-  std::string status{};
-  Cents amount_paid = 0;
-};
-
 // After the bill's state (404, 409), 400 for more than the balance and for
 // the paying account.
-PaymentRecorded pay_bill(SQLite::Database& db, std::int64_t bill_id, const PaymentInput& input);
+RecordedPayment pay_bill(SQLite::Database& db, std::int64_t bill_id, const PaymentInput& input);
 
 // Removes the payment and its entry; 409 when that entry is reconciled.
 void delete_bill_payment(SQLite::Database& db, std::int64_t bill_id, std::int64_t payment_id);

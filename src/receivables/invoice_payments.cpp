@@ -2,8 +2,6 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "books/audit.h"
-#include "documents/document_balance.h"
 #include "documents/document_payments.h"
 #include "documents/payment_flow.h"
 #include "receivables/invoice_records.h"
@@ -25,7 +23,8 @@ constexpr PaymentFlow INVOICE_PAYMENT{
                 "A payment must be deposited into an asset account."},
     .control_refusal = "A payment cannot be deposited into Accounts Receivable — choose the bank or cash account the "
                        "money actually went into.",
-    .audit_entity = "invoice_payment"};
+    .audit_entity = "invoice_payment",
+    .audit_details = true};
 
 }  // namespace
 
@@ -36,26 +35,11 @@ RecordedPayment record_payment(SQLite::Database& db, std::int64_t invoice_id, co
       {invoice.id, invoice.status, invoice.total - invoice.paid, invoice.invoice_number, customer_name(db, invoice),
        invoice.property_tag},
       input, [&] { return invoice_snapshot(db, invoice_id); });
-  const Invoice after = existing_invoice(db, invoice_id);
-  return {txn_id, after.status, after.paid};
+  return recorded_payment(db, INVOICE_KIND, invoice_id, txn_id);
 }
 
 void delete_payment(SQLite::Database& db, std::int64_t invoice_id, std::int64_t payment_id) {
-  const DocumentPayment payment = removable_payment(db, INVOICE_PAYMENTS, invoice_id, payment_id);
-  const Invoice invoice = existing_invoice(db, invoice_id);
-  const Json before = invoice_snapshot(db, invoice_id);
-  remove_payment(db, INVOICE_PAYMENTS, payment);
-  recalc_document(db, INVOICE_KIND, invoice_id);
-
-  audit(db, "delete", "invoice_payment", invoice_id,
-        "Removed payment " + money_text(payment.amount) + " of " + payment.paid_date + " from " +
-            invoice.invoice_number,
-        Json{{"before", before},
-             {"after", invoice_snapshot(db, invoice_id)},
-             {"txn_id", payment.txn_id ? Json(*payment.txn_id) : Json()},
-             {"amount_cents", payment.amount},
-             {"paid_date", payment.paid_date},
-             {"invoice_number", invoice.invoice_number}});
+  remove_document_payment(db, INVOICE_PAYMENT, invoice_id, payment_id);
 }
 
 }  // namespace quilby

@@ -9,16 +9,10 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "books/money.h"
 #include "documents/document_payments.h"
+#include "documents/payment_flow.h"
 
 namespace quilby {
-
-struct RecordedPayment {
-  std::int64_t txn_id = 0;
-  std::string status{};  // open or paid
-  Cents amount_paid = 0;
-};
 
 // In order: 404, 409 for a draft or void invoice, then 400 for more than the
 // balance and for the deposit account (an active asset account other than A/R).

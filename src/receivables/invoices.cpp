@@ -68,22 +68,4 @@ void delete_invoice(SQLite::Database& db, std::int64_t id) {
         Json{{"before", before}});
 }
 
-Json list_invoices(SQLite::Database& db, const DocumentFilter& filter, const std::string& today) {
-  const DocumentConditions conditions =
-      document_conditions(filter, {"d.customer_id", "d.invoice_date", "d.invoice_number"});
-  Json rows = invoice_rows(
-      db, conditions.sql + " ORDER BY d.invoice_date DESC, d.id DESC LIMIT " + std::to_string(filter.limit),
-      [&](SQLite::Statement& query) { conditions.bind(query); }, today);
-  if (!filter.overdue_only()) return rows;
-  Json overdue = Json::array();
-  for (Json& row : rows) {
-    if (row["derived_status"] == "overdue") overdue.push_back(std::move(row));
-  }
-  return overdue;
-}
-
-Json invoices_summary(SQLite::Database& db, const std::string& today) {
-  return documents_summary(db, INVOICE_KIND, today);
-}
-
 }  // namespace quilby
