@@ -7,6 +7,7 @@
 #include "documents/document_payments.h"
 #include "documents/document_posting.h"
 #include "documents/document_record.h"
+#include "documents/document_refusals.h"
 #include "documents/document_snapshot.h"
 
 namespace quilby {
@@ -14,7 +15,7 @@ namespace quilby {
 std::int64_t record_document_payment(SQLite::Database& db, const PaymentFlow& flow, const PaidDocument& document,
                                      const PaymentInput& input, const std::function<Json()>& snapshot) {
   if (document.status == "draft") throw conflict(flow.draft_refusal);
-  if (document.status == "void") throw conflict(flow.void_refusal);
+  if (document.status == "void") throw conflict(voided_refusal(flow.kind));
   if (input.refusal) throw bad_request(*input.refusal);
   const std::string& date = input.date;
   const Cents amount = input.amount;

@@ -20,14 +20,14 @@
 
 namespace quilby {
 
-// What a kind says and does around its payments.
+// What a kind says and does around its payments; "This {label} has been
+// voided." for a void document is every kind's (voided_refusal).
 struct PaymentFlow {
   const DocumentKind& kind;
   const ControlAccountRule& control;
   bool money_in;                  // the account is debited (a customer pays), else credited
   const char* noun;               // "Invoice": "Payment — Invoice 1001 — Ann Lee"
   const char* draft_refusal;      // 409 for a draft
-  const char* void_refusal;       // 409 for a void document
   const char* over_balance;       // "still outstanding on this invoice."
   PaymentAccountWords account;
   const char* control_refusal;    // 400 when the account is the control account; nullptr to allow it

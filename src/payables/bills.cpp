@@ -8,6 +8,7 @@
 #include "documents/document_checks.h"
 #include "documents/document_drafts.h"
 #include "documents/document_posting.h"
+#include "documents/document_refusals.h"
 #include "documents/document_status.h"
 #include "payables/bill_records.h"
 #include "payables/bill_snapshot.h"
@@ -23,7 +24,7 @@ std::string total_text(const BillInput& input) { return money_text(input.total);
 }  // namespace
 
 std::int64_t create_bill(SQLite::Database& db, const BillInput& input) {
-  check_document_references(db, input.header, input.lines, "Unknown vendor.");
+  check_document_references(db, input.header, input.lines, unknown_party_refusal(BILL_KIND));
   const std::int64_t id = insert_draft(db, BILL_KIND, input.header, input.number);
   write_draft_lines(db, BILL_KIND, id, input.lines, input.total);
   audit(db, "create", "bill", id, "Created draft bill (" + total_text(input) + ")",
@@ -34,9 +35,9 @@ std::int64_t create_bill(SQLite::Database& db, const BillInput& input) {
 void update_bill(SQLite::Database& db, std::int64_t id, const BillInput& input) {
   const Bill bill = existing_bill(db, id);
   if (bill.status != "draft") {
-    throw conflict("Only draft bills can be edited. Void this bill and enter a new one to change it.");
+    throw conflict(kind_refusals(BILL_KIND).not_a_draft);
   }
-  check_document_references(db, input.header, input.lines, "Unknown vendor.");
+  check_document_references(db, input.header, input.lines, unknown_party_refusal(BILL_KIND));
   const Json before = bill_snapshot(db, id);
   update_draft(db, BILL_KIND, id, input.header, input.number);
   write_draft_lines(db, BILL_KIND, id, input.lines, input.total);
@@ -46,7 +47,7 @@ void update_bill(SQLite::Database& db, std::int64_t id, const BillInput& input) 
 
 void delete_bill(SQLite::Database& db, std::int64_t id) {
   const Bill bill = existing_bill(db, id);
-  if (bill.status != "draft") throw conflict("This bill has been posted to the ledger. Void it instead of deleting it.");
+  if (bill.status != "draft") throw conflict(posted_delete_refusal(BILL_KIND));
   const Json before = bill_snapshot(db, id);
   reopen_converted_orders(db, id);
   delete_draft(db, BILL_KIND, id);

@@ -17,7 +17,6 @@ constexpr PaymentFlow INVOICE_PAYMENT{
     .money_in = true,
     .noun = "Invoice",
     .draft_refusal = "Finalize this invoice before recording a payment.",
-    .void_refusal = "This invoice has been voided.",
     .over_balance = "still outstanding on this invoice.",
     .account = {"A deposit account is required.", "Unknown or inactive deposit account.",
                 "A payment must be deposited into an asset account."},

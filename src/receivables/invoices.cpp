@@ -4,10 +4,11 @@
 
 #include "base/refusal.h"
 #include "books/audit.h"
-#include "ledger/posting.h"
 #include "documents/document_balance.h"
 #include "documents/document_checks.h"
 #include "documents/document_drafts.h"
+#include "documents/document_refusals.h"
+#include "ledger/posting.h"
 #include "receivables/invoice_records.h"
 #include "receivables/invoice_snapshot.h"
 #include "settings/segment_rule.h"
@@ -29,7 +30,7 @@ std::string draft_summary(const char* verb, const std::string& number, Cents tot
 }  // namespace
 
 CreatedInvoice create_invoice(SQLite::Database& db, const InvoiceInput& input) {
-  check_document_references(db, input.header, input.lines, "Unknown customer.");
+  check_document_references(db, input.header, input.lines, unknown_party_refusal(INVOICE_KIND));
   const std::string number =
       input.number.empty() ? next_document_number(db, INVOICE_NUMBERS) : input.number;
   check_number_free(db, number, std::nullopt);
@@ -44,9 +45,9 @@ CreatedInvoice create_invoice(SQLite::Database& db, const InvoiceInput& input) {
 void update_invoice(SQLite::Database& db, std::int64_t id, const InvoiceInput& input) {
   const Invoice invoice = existing_invoice(db, id);
   if (invoice.status != "draft") {
-    throw conflict("Only draft invoices can be edited. Void this invoice and create a new one to change it.");
+    throw conflict(kind_refusals(INVOICE_KIND).not_a_draft);
   }
-  check_document_references(db, input.header, input.lines, "Unknown customer.");
+  check_document_references(db, input.header, input.lines, unknown_party_refusal(INVOICE_KIND));
   const Json before = invoice_snapshot(db, id);
   const std::string number = input.number.empty() ? invoice.invoice_number : input.number;
   check_number_free(db, number, id);
@@ -60,7 +61,7 @@ void update_invoice(SQLite::Database& db, std::int64_t id, const InvoiceInput& i
 void delete_invoice(SQLite::Database& db, std::int64_t id) {
   const Invoice invoice = existing_invoice(db, id);
   if (invoice.status != "draft") {
-    throw conflict("This invoice has been posted to the ledger. Void it instead of deleting it.");
+    throw conflict(posted_delete_refusal(INVOICE_KIND));
   }
   const Json before = invoice_snapshot(db, id);
   delete_draft(db, INVOICE_KIND, id);
