@@ -24,23 +24,18 @@ std::string total_text(const BillInput& input) { return money_text(input.total);
 }  // namespace
 
 std::int64_t create_bill(SQLite::Database& db, const BillInput& input) {
-  check_document_references(db, input.header, input.lines, unknown_party_refusal(BILL_KIND));
-  const std::int64_t id = insert_draft(db, BILL_KIND, input.header, input.number);
-  write_draft_lines(db, BILL_KIND, id, input.lines, input.total);
+  check_draft_references(db, BILL_KIND, input);
+  const std::int64_t id = create_draft(db, BILL_KIND, input, input.number);
   audit(db, "create", "bill", id, "Created draft bill (" + total_text(input) + ")",
         Json{{"after", bill_snapshot(db, id)}});
   return id;
 }
 
 void update_bill(SQLite::Database& db, std::int64_t id, const BillInput& input) {
-  const Bill bill = existing_bill(db, id);
-  if (bill.status != "draft") {
-    throw conflict(kind_refusals(BILL_KIND).not_a_draft);
-  }
-  check_document_references(db, input.header, input.lines, unknown_party_refusal(BILL_KIND));
+  editable_draft(db, BILL_KIND, id);
+  check_draft_references(db, BILL_KIND, input);
   const Json before = bill_snapshot(db, id);
-  update_draft(db, BILL_KIND, id, input.header, input.number);
-  write_draft_lines(db, BILL_KIND, id, input.lines, input.total);
+  replace_draft(db, BILL_KIND, id, input, input.number);
   audit(db, "update", "bill", id, "Edited draft bill (" + total_text(input) + ")",
         Json{{"before", before}, {"after", bill_snapshot(db, id)}});
 }

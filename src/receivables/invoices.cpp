@@ -30,30 +30,24 @@ std::string draft_summary(const char* verb, const std::string& number, Cents tot
 }  // namespace
 
 CreatedInvoice create_invoice(SQLite::Database& db, const InvoiceInput& input) {
-  check_document_references(db, input.header, input.lines, unknown_party_refusal(INVOICE_KIND));
-  const std::string number =
-      input.number.empty() ? next_document_number(db, INVOICE_NUMBERS) : input.number;
+  check_draft_references(db, INVOICE_KIND, input);
+  const std::string number = input.number.empty() ? next_document_number(db, INVOICE_NUMBERS) : input.number;
   check_number_free(db, number, std::nullopt);
 
-  const std::int64_t id = insert_draft(db, INVOICE_KIND, input.header, number);
-  write_draft_lines(db, INVOICE_KIND, id, input.lines, input.total);
+  const std::int64_t id = create_draft(db, INVOICE_KIND, input, number);
   audit(db, "create", "invoice", id, draft_summary("Created", number, input.total),
         Json{{"after", invoice_snapshot(db, id)}});
   return {id, number};
 }
 
 void update_invoice(SQLite::Database& db, std::int64_t id, const InvoiceInput& input) {
-  const Invoice invoice = existing_invoice(db, id);
-  if (invoice.status != "draft") {
-    throw conflict(kind_refusals(INVOICE_KIND).not_a_draft);
-  }
-  check_document_references(db, input.header, input.lines, unknown_party_refusal(INVOICE_KIND));
+  const DocumentRow invoice = editable_draft(db, INVOICE_KIND, id);
+  check_draft_references(db, INVOICE_KIND, input);
   const Json before = invoice_snapshot(db, id);
-  const std::string number = input.number.empty() ? invoice.invoice_number : input.number;
+  const std::string number = input.number.empty() ? invoice.number : input.number;
   check_number_free(db, number, id);
 
-  update_draft(db, INVOICE_KIND, id, input.header, number);
-  write_draft_lines(db, INVOICE_KIND, id, input.lines, input.total);
+  replace_draft(db, INVOICE_KIND, id, input, number);
   audit(db, "update", "invoice", id, draft_summary("Edited", number, input.total),
         Json{{"before", before}, {"after", invoice_snapshot(db, id)}});
 }
