@@ -45,17 +45,6 @@ std::string payment_date(const Json& value) {
   return *date;
 }
 
-Cents payment_amount(const Json& value) {
-  Cents cents = 0;
-  try {
-    cents = to_cents(value);
-  } catch (const Refusal&) {
-    throw bad_request("Invalid payment amount " + shown_value(value) + ".");
-  }
-  if (cents <= 0) throw bad_request("The payment amount must be greater than zero.");
-  return cents;
-}
-
 // A text that is not a number reads as no account, as a form's empty choice does.
 std::optional<std::int64_t> payment_account_id(const Json& body) {
   if (!given(body, "bank_account_id")) return std::nullopt;
@@ -66,6 +55,17 @@ std::optional<std::int64_t> payment_account_id(const Json& body) {
 }
 
 }  // namespace
+
+Cents positive_amount(const Json& value, std::string_view invalid, const char* not_positive) {
+  Cents cents = 0;
+  try {
+    cents = to_cents(value);
+  } catch (const Refusal&) {
+    throw bad_request(std::string(invalid) + " " + shown_value(value) + ".");
+  }
+  if (cents <= 0) throw bad_request(not_positive);
+  return cents;
+}
 
 PaymentInput read_payment_body(const Json& body) {
   const Json date = payment_date_value(body);
@@ -79,7 +79,7 @@ PaymentInput read_payment_body(const Json& body) {
   input.memo = document_text(body, "memo");
   try {
     input.date = payment_date(date);
-    input.amount = payment_amount(amount);
+    input.amount = positive_amount(amount, "Invalid payment amount", "The payment amount must be greater than zero.");
   } catch (const Refusal& refusal) {
     input.refusal = refusal.what();
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <SQLiteCpp/Database.h>
@@ -35,6 +36,10 @@ struct PaymentInput {
 // text nor a number, "Invalid bank_account_id {value}." for an id neither a
 // whole number nor text, and "The memo must be text.".
 PaymentInput read_payment_body(const Json& body);
+
+// `value` through to_cents, null meaning 0: 400 "{invalid} {value}." when it
+// is no amount, `not_positive` when it is not above zero.
+Cents positive_amount(const Json& value, std::string_view invalid, const char* not_positive);
 
 // The sentences of the account check; `wrong_type` begins the refusal of an
 // account that is not an asset: "{wrong_type} \"{name}\" is a {type} account."
