@@ -59,7 +59,7 @@ void set_status(SQLite::Database& db, std::int64_t id, const std::string& status
 
 std::string next_po_number(SQLite::Database& db) { return next_document_number(db, PO_SERIES); }
 
-CreatedPurchaseOrder create_purchase_order(SQLite::Database& db, const PurchaseOrderInput& input) {
+NumberedDocument create_purchase_order(SQLite::Database& db, const PurchaseOrderInput& input) {
   check_draft_references(db, PURCHASE_ORDER_KIND, input);
   const std::string number = input.number.empty() ? next_po_number(db) : input.number;
   check_number_free(db, number, std::nullopt);

@@ -29,7 +29,7 @@ std::string draft_summary(const char* verb, const std::string& number, Cents tot
 
 }  // namespace
 
-CreatedInvoice create_invoice(SQLite::Database& db, const InvoiceInput& input) {
+NumberedDocument create_invoice(SQLite::Database& db, const InvoiceInput& input) {
   check_draft_references(db, INVOICE_KIND, input);
   const std::string number = input.number.empty() ? next_document_number(db, INVOICE_NUMBERS) : input.number;
   check_number_free(db, number, std::nullopt);

@@ -16,14 +16,9 @@ namespace quilby {
 
 inline constexpr NumberSeries INVOICE_NUMBERS{"invoices", "invoice_number", "INV"};
 
-struct CreatedInvoice {
-  std::int64_t id = 0;
-  std::string invoice_number{};
-};
-
 // 400 for inactive line accounts, an unknown customer, a missing Segment
 // the company requires, or a number already used.
-CreatedInvoice create_invoice(SQLite::Database& db, const InvoiceInput& input);
+NumberedDocument create_invoice(SQLite::Database& db, const InvoiceInput& input);
 // As create, and 404 for no invoice, 409 when it is no longer a draft. A
 // blank number keeps the current one.
 void update_invoice(SQLite::Database& db, std::int64_t id, const InvoiceInput& input);

@@ -24,8 +24,8 @@ Answer next_invoice_number(Request&) {
 
 Answer create_invoice_answer(Request& request) {
   const InvoiceInput input = read_invoice_body(object_body(request));
-  const CreatedInvoice created = get_db([&](SQLite::Database& db) { return create_invoice(db, input); });
-  return Answer::success({{"id", created.id}, {"invoice_number", created.invoice_number}});
+  const NumberedDocument created = get_db([&](SQLite::Database& db) { return create_invoice(db, input); });
+  return Answer::success({{"id", created.id}, {"invoice_number", created.number}});
 }
 
 Answer transaction_invoice_link_answer(Request& request) {
