@@ -6,6 +6,7 @@
 // caller's transaction, which a refusal or a closed period rolls back whole.
 
 #include <cstdint>
+#include <string>
 
 #include <SQLiteCpp/Database.h>
 
