@@ -89,10 +89,9 @@ void replace_draft(SQLite::Database& db, const DocumentKind& kind, std::int64_t 
 }
 
 DocumentRow editable_draft(SQLite::Database& db, const DocumentKind& kind, std::int64_t id) {
-  std::optional<DocumentRow> row = find_document_row(db, kind, id);
-  if (!row) throw not_found(not_found_sentence(kind));
-  if (row->record.status != "draft") throw conflict(kind_refusals(kind).not_a_draft);
-  return std::move(*row);
+  DocumentRow row = existing_document_row(db, kind, id);
+  if (row.record.status != "draft") throw conflict(kind_refusals(kind).not_a_draft);
+  return row;
 }
 
 }  // namespace quilby

@@ -6,6 +6,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "base/columns.h"
+#include "base/refusal.h"
 
 namespace quilby {
 
@@ -34,6 +35,12 @@ std::optional<DocumentRow> find_document_row(SQLite::Database& db, const Documen
   row.record.txn_id = column_id(query.getColumn(12));
   row.record.void_txn_id = column_id(query.getColumn(13));
   return row;
+}
+
+DocumentRow existing_document_row(SQLite::Database& db, const DocumentKind& kind, std::int64_t id) {
+  std::optional<DocumentRow> row = find_document_row(db, kind, id);
+  if (!row) throw not_found(not_found_sentence(kind));
+  return std::move(*row);
 }
 
 std::string capitalized(std::string text) {

@@ -10,7 +10,6 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "base/refusal.h"
 #include "books/money.h"
 #include "documents/document_kinds.h"
 
@@ -39,6 +38,8 @@ struct DocumentRow {
 };
 
 std::optional<DocumentRow> find_document_row(SQLite::Database& db, const DocumentKind& kind, std::int64_t id);
+// 404 not_found_sentence when there is none.
+DocumentRow existing_document_row(SQLite::Database& db, const DocumentKind& kind, std::int64_t id);
 
 // The text with its first letter a capital: "Invoice" for the label "invoice".
 std::string capitalized(std::string text);
@@ -55,26 +56,17 @@ struct RecordMembers {
   std::string Record::*date;
 };
 
-template <class Record>
-std::optional<Record> find_document(SQLite::Database& db, const DocumentKind& kind,
-                                    const RecordMembers<Record>& members, std::int64_t id) {
-  std::optional<DocumentRow> row = find_document_row(db, kind, id);
-  if (!row) return std::nullopt;
-  Record record;
-  static_cast<DocumentRecord&>(record) = std::move(row->record);
-  record.*members.party_id = row->party_id;
-  record.*members.number = std::move(row->number);
-  record.*members.date = std::move(row->date);
-  return record;
-}
-
 // 404 not_found_sentence when there is none.
 template <class Record>
 Record existing_document(SQLite::Database& db, const DocumentKind& kind, const RecordMembers<Record>& members,
                          std::int64_t id) {
-  std::optional<Record> record = find_document(db, kind, members, id);
-  if (!record) throw not_found(not_found_sentence(kind));
-  return std::move(*record);
+  DocumentRow row = existing_document_row(db, kind, id);
+  Record record;
+  static_cast<DocumentRecord&>(record) = std::move(row.record);
+  record.*members.party_id = row.party_id;
+  record.*members.number = std::move(row.number);
+  record.*members.date = std::move(row.date);
+  return record;
 }
 
 }  // namespace quilby

@@ -42,15 +42,14 @@ void put_snapshot_ending(Json& snapshot, const SnapshotEnding& ending) {
 }
 
 Json document_snapshot(SQLite::Database& db, const DocumentKind& kind, std::int64_t id) {
-  const std::optional<DocumentRow> row = find_document_row(db, kind, id);
-  if (!row) throw not_found(not_found_sentence(kind));
-  const DocumentRecord& record = row->record;
+  const DocumentRow row = existing_document_row(db, kind, id);
+  const DocumentRecord& record = row.record;
   const std::string label = capitalized(kind.label);
   Json snapshot = Json::object();
-  snapshot[label + " number"] = text_or_none(row->number);
-  snapshot[capitalized(party_word(kind))] = party_name(db, row->party_id).value_or("(none)");
+  snapshot[label + " number"] = text_or_none(row.number);
+  snapshot[capitalized(party_word(kind))] = party_name(db, row.party_id).value_or("(none)");
   snapshot["Status"] = status_display(record.status);
-  snapshot[label + " date"] = row->date;
+  snapshot[label + " date"] = row.date;
   snapshot["Due date"] = record.due_date;
   snapshot["Terms"] = text_or_none(record.terms);
   snapshot["Total"] = money_text(record.total);

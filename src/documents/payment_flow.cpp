@@ -50,9 +50,8 @@ std::int64_t record_document_payment(SQLite::Database& db, const PaymentFlow& fl
 
 void remove_document_payment(SQLite::Database& db, const PaymentFlow& flow, std::int64_t id, std::int64_t payment_id) {
   const DocumentPayment payment = removable_payment(db, *flow.kind.payments, id, payment_id);
-  const std::optional<DocumentRow> row = find_document_row(db, flow.kind, id);
-  if (!row) throw not_found(not_found_sentence(flow.kind));
-  const std::string number = row->number.empty() ? flow.kind.empty_number : row->number;
+  const DocumentRow row = existing_document_row(db, flow.kind, id);
+  const std::string number = row.number.empty() ? flow.kind.empty_number : row.number;
   const Json before = document_snapshot(db, flow.kind, id);
   remove_payment(db, *flow.kind.payments, payment);
   recalc_document(db, flow.kind, id);
@@ -62,16 +61,15 @@ void remove_document_payment(SQLite::Database& db, const PaymentFlow& flow, std:
   if (flow.audit_details) {
     details["amount_cents"] = payment.amount;
     details["paid_date"] = payment.paid_date;
-    details[flow.kind.number_column] = row->number;
+    details[flow.kind.number_column] = row.number;
   }
   audit(db, "delete", flow.audit_entity, id,
         "Removed payment " + money_text(payment.amount) + " of " + payment.paid_date + " from " + number, details);
 }
 
 RecordedPayment recorded_payment(SQLite::Database& db, const DocumentKind& kind, std::int64_t id, std::int64_t txn_id) {
-  const std::optional<DocumentRow> row = find_document_row(db, kind, id);
-  if (!row) throw not_found(not_found_sentence(kind));
-  return {txn_id, row->record.status, row->record.paid};
+  const DocumentRow row = existing_document_row(db, kind, id);
+  return {txn_id, row.record.status, row.record.paid};
 }
 
 }  // namespace quilby

@@ -14,10 +14,6 @@ constexpr RecordMembers<Bill> BILL_MEMBERS{&Bill::vendor_id, &Bill::bill_number,
 
 }  // namespace
 
-std::optional<Bill> find_bill(SQLite::Database& db, std::int64_t id) {
-  return find_document(db, BILL_KIND, BILL_MEMBERS, id);
-}
-
 Bill existing_bill(SQLite::Database& db, std::int64_t id) { return existing_document(db, BILL_KIND, BILL_MEMBERS, id); }
 
 std::vector<DocumentPayment> bill_payments(SQLite::Database& db, std::int64_t bill_id) {

@@ -1,6 +1,6 @@
 #pragma once
-// A bill as stored: its row, lines, payments and applied credits, read by
-// the document layer with the bill's own names, the one balance formula of
+// A bill as stored: its row, read by the document layer with the bill's own
+// names, its payments and applied credits, the one balance formula of
 // payables and the reference that names a bill in postings and messages.
 // Call inside the caller's transaction.
 
@@ -34,7 +34,6 @@ struct AppliedCredit {
   std::string applied_date{};
 };
 
-std::optional<Bill> find_bill(SQLite::Database& db, std::int64_t id);
 // 404 "Bill not found." when there is none.
 Bill existing_bill(SQLite::Database& db, std::int64_t id);
 
