@@ -1,23 +1,34 @@
 #pragma once
-// What each kind of document says when it refuses a draft, in one table keyed
-// by the kind's descriptor: the keys of the body come from the descriptor,
-// the sentences that differ between kinds stand in the kind's entry, and
-// those of one shape for every kind are formed from its words. Constants and
-// pure functions, safe from any thread.
+// What each kind of document says when it refuses a draft or a payment, in
+// one table keyed by the kind's descriptor: the keys of the body come from
+// the descriptor, the sentences that differ between kinds stand in the
+// kind's entry, and those of one shape for every kind are formed from its
+// words. Constants and pure functions, safe from any thread.
 
 #include <string>
 
 #include "documents/document_header.h"
 #include "documents/document_kinds.h"
 #include "documents/document_lines.h"
+#include "documents/document_payments.h"
 
 namespace quilby {
+
+// What a payment against the kind is refused with; "This {label} has been
+// voided." is every kind's (voided_refusal).
+struct PaymentRefusals {
+  const char* draft = nullptr;         // 409 for a draft
+  const char* over_balance = nullptr;  // "still outstanding on this invoice.", after "That is more than the $..."
+  PaymentAccountWords account{};
+  const char* control = nullptr;  // 400 when the account is the control account; nullptr to allow it
+};
 
 struct KindRefusals {
   const DocumentKind* kind;
   DocumentWords body;       // the draft body's sentences
   const char* too_large;    // the lines' total past MAX_DOCUMENT_CENTS
   const char* not_a_draft;  // 409 for an edit after the draft; nullptr for a kind that says its status
+  PaymentRefusals payment{};  // kinds that are paid only
 };
 
 inline constexpr KindRefusals KIND_REFUSALS[] = {
@@ -31,7 +42,13 @@ inline constexpr KindRefusals KIND_REFUSALS[] = {
       .line_account_key = INVOICE_LINES.account_column,
       .line_account = "an income account"},
      "The invoice total is too large.",
-     "Only draft invoices can be edited. Void this invoice and create a new one to change it."},
+     "Only draft invoices can be edited. Void this invoice and create a new one to change it.",
+     {.draft = "Finalize this invoice before recording a payment.",
+      .over_balance = "still outstanding on this invoice.",
+      .account = {"A deposit account is required.", "Unknown or inactive deposit account.",
+                  "A payment must be deposited into an asset account."},
+      .control = "A payment cannot be deposited into Accounts Receivable — choose the bank or cash account the money "
+                 "actually went into."}},
     {&BILL_KIND,
      {.date_key = BILL_KIND.date_column,
       .date_required = "A bill date is required.",
@@ -42,7 +59,11 @@ inline constexpr KindRefusals KIND_REFUSALS[] = {
       .line_account_key = BILL_LINES.account_column,
       .line_account = "an expense account"},
      "The bill total is too large.",
-     "Only draft bills can be edited. Void this bill and enter a new one to change it."},
+     "Only draft bills can be edited. Void this bill and enter a new one to change it.",
+     {.draft = "Approve this bill before recording a payment.",
+      .over_balance = "still owed on this bill.",
+      .account = {"A payment account is required.", "Unknown or inactive payment account.",
+                  "A bill must be paid from an asset account."}}},
     {&VENDOR_CREDIT_KIND,
      {.date_key = VENDOR_CREDIT_KIND.date_column,
       .date_required = "A credit date is required.",

@@ -1,5 +1,7 @@
 #include "documents/payment_flow.h"
 
+#include <stdexcept>
+
 #include "base/refusal.h"
 #include "books/audit.h"
 #include "documents/control_accounts.h"
@@ -12,21 +14,29 @@
 
 namespace quilby {
 
+const PaymentFlow& payment_flow(const DocumentKind& kind) {
+  for (const PaymentFlow& flow : PAYMENT_FLOWS) {
+    if (&flow.kind == &kind) return flow;
+  }
+  throw std::logic_error(std::string("no payments for ") + kind.label);
+}
+
 std::int64_t record_document_payment(SQLite::Database& db, const PaymentFlow& flow, const PaidDocument& document,
                                      const PaymentInput& input, const std::function<Json()>& snapshot) {
-  if (document.status == "draft") throw conflict(flow.draft_refusal);
+  const PaymentRefusals& refusals = kind_refusals(flow.kind).payment;
+  if (document.status == "draft") throw conflict(refusals.draft);
   if (document.status == "void") throw conflict(voided_refusal(flow.kind));
   if (input.refusal) throw bad_request(*input.refusal);
   const std::string& date = input.date;
   const Cents amount = input.amount;
   if (amount > document.balance) {
-    throw bad_request("That is more than the $" + money_text(document.balance) + " " + flow.over_balance);
+    throw bad_request("That is more than the $" + money_text(document.balance) + " " + refusals.over_balance);
   }
-  const std::int64_t account = payment_account(db, input.account_id, flow.account);
+  const std::int64_t account = payment_account(db, input.account_id, refusals.account);
   const std::string& memo = input.memo;
   const Json before = snapshot();
   const std::int64_t control = control_account_id(db, flow.control);
-  if (flow.control_refusal && account == control) throw bad_request(flow.control_refusal);
+  if (refusals.control && account == control) throw bad_request(refusals.control);
 
   const PostingLine bank = flow.money_in ? PostingLine{.account_id = account, .debit = amount}
                                          : PostingLine{.account_id = account, .credit = amount};

@@ -20,20 +20,24 @@
 
 namespace quilby {
 
-// What a kind says and does around its payments; "This {label} has been
-// voided." for a void document is every kind's (voided_refusal).
+// How a kind's payments post and are audited; their refusals are the kind's
+// entry of KIND_REFUSALS.
 struct PaymentFlow {
   const DocumentKind& kind;
   const ControlAccountRule& control;
-  bool money_in;                  // the account is debited (a customer pays), else credited
-  const char* noun;               // "Invoice": "Payment — Invoice 1001 — Ann Lee"
-  const char* draft_refusal;      // 409 for a draft
-  const char* over_balance;       // "still outstanding on this invoice."
-  PaymentAccountWords account;
-  const char* control_refusal;    // 400 when the account is the control account; nullptr to allow it
-  const char* audit_entity;       // "invoice_payment"
-  bool audit_details = false;     // a removal's audit row repeats the payment and the document number
+  bool money_in;               // the account is debited (a customer pays), else credited
+  const char* noun;            // "Invoice": "Payment — Invoice 1001 — Ann Lee"
+  const char* audit_entity;    // "invoice_payment"
+  bool audit_details = false;  // a removal's audit row repeats the payment and the document number
 };
+
+inline constexpr PaymentFlow PAYMENT_FLOWS[] = {
+    {INVOICE_KIND, RECEIVABLES_CONTROL, true, "Invoice", "invoice_payment", true},
+    {BILL_KIND, PAYABLES_CONTROL, false, "Bill", "bill_payment"},
+};
+
+// The kind's entry of PAYMENT_FLOWS; invoices and bills have one.
+const PaymentFlow& payment_flow(const DocumentKind& kind);
 
 // The document as the payment sees it.
 struct PaidDocument {

@@ -14,34 +14,19 @@
 
 namespace quilby {
 
-namespace {
-
-constexpr PaymentFlow BILL_PAYMENT{.kind = BILL_KIND,
-                                  .control = PAYABLES_CONTROL,
-                                  .money_in = false,
-                                  .noun = "Bill",
-                                  .draft_refusal = "Approve this bill before recording a payment.",
-                                  .over_balance = "still owed on this bill.",
-                                  .account = {"A payment account is required.", "Unknown or inactive payment account.",
-                                              "A bill must be paid from an asset account."},
-                                  .control_refusal = nullptr,
-                                  .audit_entity = "bill_payment"};
-
-}  // namespace
-
 void recalc_bill(SQLite::Database& db, std::int64_t bill_id) { recalc_document(db, BILL_KIND, bill_id); }
 
 RecordedPayment pay_bill(SQLite::Database& db, std::int64_t bill_id, const PaymentInput& input) {
   const Bill bill = existing_bill(db, bill_id);
   const std::int64_t txn_id = record_document_payment(
-      db, BILL_PAYMENT,
+      db, payment_flow(BILL_KIND),
       {bill.id, bill.status, bill_balance(bill), bill_reference(bill), vendor_name(db, bill), bill.property_tag}, input,
       [&] { return bill_snapshot(db, bill_id); });
   return recorded_payment(db, BILL_KIND, bill_id, txn_id);
 }
 
 void delete_bill_payment(SQLite::Database& db, std::int64_t bill_id, std::int64_t payment_id) {
-  remove_document_payment(db, BILL_PAYMENT, bill_id, payment_id);
+  remove_document_payment(db, payment_flow(BILL_KIND), bill_id, payment_id);
 }
 
 std::int64_t void_bill(SQLite::Database& db, std::int64_t bill_id, const std::string& void_date) {

@@ -9,36 +9,18 @@
 
 namespace quilby {
 
-namespace {
-
-constexpr PaymentFlow INVOICE_PAYMENT{
-    .kind = INVOICE_KIND,
-    .control = RECEIVABLES_CONTROL,
-    .money_in = true,
-    .noun = "Invoice",
-    .draft_refusal = "Finalize this invoice before recording a payment.",
-    .over_balance = "still outstanding on this invoice.",
-    .account = {"A deposit account is required.", "Unknown or inactive deposit account.",
-                "A payment must be deposited into an asset account."},
-    .control_refusal = "A payment cannot be deposited into Accounts Receivable — choose the bank or cash account the "
-                       "money actually went into.",
-    .audit_entity = "invoice_payment",
-    .audit_details = true};
-
-}  // namespace
-
 RecordedPayment record_payment(SQLite::Database& db, std::int64_t invoice_id, const PaymentInput& input) {
   const Invoice invoice = existing_invoice(db, invoice_id);
-  const std::int64_t txn_id = record_document_payment(
-      db, INVOICE_PAYMENT,
-      {invoice.id, invoice.status, invoice.total - invoice.paid, invoice.invoice_number, customer_name(db, invoice),
-       invoice.property_tag},
-      input, [&] { return invoice_snapshot(db, invoice_id); });
+  const std::int64_t txn_id =
+      record_document_payment(db, payment_flow(INVOICE_KIND),
+                              {invoice.id, invoice.status, invoice.total - invoice.paid, invoice.invoice_number,
+                               customer_name(db, invoice), invoice.property_tag},
+                              input, [&] { return invoice_snapshot(db, invoice_id); });
   return recorded_payment(db, INVOICE_KIND, invoice_id, txn_id);
 }
 
 void delete_payment(SQLite::Database& db, std::int64_t invoice_id, std::int64_t payment_id) {
-  remove_document_payment(db, INVOICE_PAYMENT, invoice_id, payment_id);
+  remove_document_payment(db, payment_flow(INVOICE_KIND), invoice_id, payment_id);
 }
 
 }  // namespace quilby
