@@ -5,6 +5,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "base/refusal.h"
+#include "documents/document_refusals.h"
 #include "ledger/posting.h"
 #include "settings/segment_rule.h"
 
@@ -16,6 +17,10 @@ void check_document_references(SQLite::Database& db, const DocumentHeader& heade
   for (const DocumentLine& line : lines) accounts.push_back({.account_id = line.account_id});
   check_accounts_active(db, accounts);
   check_document_party(db, header, unknown_party);
+}
+
+void check_draft_references(SQLite::Database& db, const DocumentKind& kind, const DraftInput& input) {
+  check_document_references(db, input.header, input.lines, unknown_party_refusal(kind));
 }
 
 void check_document_party(SQLite::Database& db, const DocumentHeader& header, std::string_view unknown_party) {

@@ -9,6 +9,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include "documents/document_header.h"
+#include "documents/document_kinds.h"
 #include "documents/document_lines.h"
 
 namespace quilby {
@@ -17,6 +18,9 @@ namespace quilby {
 // ("Unknown vendor."), then the Segment rule's sentence.
 void check_document_references(SQLite::Database& db, const DocumentHeader& header,
                                const std::vector<DocumentLine>& lines, std::string_view unknown_party);
+
+// check_document_references with the kind's unknown-party sentence ("Unknown customer.").
+void check_draft_references(SQLite::Database& db, const DocumentKind& kind, const DraftInput& input);
 
 // The party and Segment checks alone, for a kind that accepts inactive accounts.
 void check_document_party(SQLite::Database& db, const DocumentHeader& header, std::string_view unknown_party);

@@ -2,6 +2,9 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "base/refusal.h"
+#include "documents/document_refusals.h"
+
 namespace quilby {
 
 namespace {
@@ -70,6 +73,25 @@ void delete_draft(SQLite::Database& db, const DocumentKind& kind, std::int64_t i
   SQLite::Statement remove(db, std::string("DELETE FROM ") + kind.table + " WHERE id = ?");
   remove.bind(1, id);
   remove.exec();
+}
+
+std::int64_t create_draft(SQLite::Database& db, const DocumentKind& kind, const DraftInput& input,
+                          const std::string& number) {
+  const std::int64_t id = insert_draft(db, kind, input.header, number);
+  write_draft_lines(db, kind, id, input.lines, input.total);
+  return id;
+}
+
+void replace_draft(SQLite::Database& db, const DocumentKind& kind, std::int64_t id, const DraftInput& input,
+                   const std::string& number) {
+  update_draft(db, kind, id, input.header, number);
+  write_draft_lines(db, kind, id, input.lines, input.total);
+}
+
+DocumentRow editable_draft(SQLite::Database& db, const DocumentKind& kind, std::int64_t id) {
+  DocumentRow row = existing_document_row(db, kind, id);
+  if (row.record.status != "draft") throw conflict(kind_refusals(kind).not_a_draft);
+  return row;
 }
 
 }  // namespace quilby

@@ -13,6 +13,12 @@
 
 namespace quilby {
 
+// A document just created with the number it was given or assigned.
+struct NumberedDocument {
+  std::int64_t id = 0;
+  std::string number{};
+};
+
 // Where a kind of document keeps its numbers and how its series is written.
 // Names come from fixed tables of the program, never from a request.
 struct NumberSeries {

@@ -24,36 +24,69 @@ DocumentPayment payment_of(SQLite::Statement& row) {
           row.getColumn(2).getInt64(), row.getColumn(3).getString()};
 }
 
+std::string invalid_date(const Json& value) {
+  return "Invalid payment date " + shown_value(value) + " — expected YYYY-MM-DD.";
+}
+
 std::string payment_columns(const PaymentTable& table) {
   return std::string("SELECT id, txn_id, amount_cents, paid_date FROM ") + table.table + " WHERE " +
          table.owner_column + " = ?";
 }
 
-}  // namespace
+Json payment_date_value(const Json& body) {
+  return given(body, "paid_date") ? body["paid_date"] : body.value("date", Json());
+}
 
-std::string payment_date(const Json& body) {
-  const Json value = given(body, "paid_date") ? body["paid_date"] : body.value("date", Json());
+std::string payment_date(const Json& value) {
   const std::string text = value.is_string() ? trimmed(value.get_ref<const std::string&>()) : std::string();
   if (text.empty()) throw bad_request("A payment date is required.");
   auto date = document_date(text);
-  if (!date) throw bad_request("Invalid payment date " + shown_value(value) + " — expected YYYY-MM-DD.");
+  if (!date) throw bad_request(invalid_date(value));
   return *date;
 }
 
-Cents payment_amount(const Json& body) {
-  const Json value = body.value("amount", Json());
+// A text that is not a number reads as no account, as a form's empty choice does.
+std::optional<std::int64_t> payment_account_id(const Json& body) {
+  if (!given(body, "bank_account_id")) return std::nullopt;
+  const Json& value = body["bank_account_id"];
+  const auto id = whole_number(value);
+  if (!id && !value.is_string()) throw bad_request("Invalid bank_account_id " + shown_value(value) + ".");
+  return id;
+}
+
+}  // namespace
+
+Cents positive_amount(const Json& value, std::string_view invalid, const char* not_positive) {
   Cents cents = 0;
   try {
     cents = to_cents(value);
   } catch (const Refusal&) {
-    throw bad_request("Invalid payment amount " + shown_value(value) + ".");
+    throw bad_request(std::string(invalid) + " " + shown_value(value) + ".");
   }
-  if (cents <= 0) throw bad_request("The payment amount must be greater than zero.");
+  if (cents <= 0) throw bad_request(not_positive);
   return cents;
 }
 
-std::int64_t payment_account(SQLite::Database& db, const Json& body, const PaymentAccountWords& words) {
-  const auto id = whole_number(body.value("bank_account_id", Json()));
+PaymentInput read_payment_body(const Json& body) {
+  const Json date = payment_date_value(body);
+  if (!date.is_null() && !date.is_string()) throw bad_request(invalid_date(date));
+  const Json amount = body.value("amount", Json());
+  if (!amount.is_null() && !amount.is_string() && !amount.is_number()) {
+    throw bad_request("Invalid payment amount " + shown_value(amount) + ".");
+  }
+  PaymentInput input;
+  input.account_id = payment_account_id(body);
+  input.memo = document_text(body, "memo");
+  try {
+    input.date = payment_date(date);
+    input.amount = positive_amount(amount, "Invalid payment amount", "The payment amount must be greater than zero.");
+  } catch (const Refusal& refusal) {
+    input.refusal = refusal.what();
+  }
+  return input;
+}
+
+std::int64_t payment_account(SQLite::Database& db, std::optional<std::int64_t> id, const PaymentAccountWords& words) {
   if (!id) throw bad_request(words.missing);
   SQLite::Statement query(db, "SELECT name, type FROM accounts WHERE id = ? AND is_active = 1");
   query.bind(1, *id);

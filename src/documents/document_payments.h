@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <SQLiteCpp/Database.h>
@@ -16,14 +17,29 @@
 
 namespace quilby {
 
-// `paid_date`, or `date` when that is absent or empty, in the ISO forms of a
-// document date. 400 "A payment date is required." or "Invalid payment date
-// {value} — expected YYYY-MM-DD.".
-std::string payment_date(const Json& body);
+// A payment body read at the edge. A field of the wrong type is refused at
+// once; a date or amount that makes no payment is kept as `refusal`, said
+// after the document's state, so a draft is named before its body.
+struct PaymentInput {
+  std::string date{};                        // canonical
+  Cents amount = 0;                          // greater than zero
+  std::optional<std::int64_t> account_id{};  // none when absent, null, empty or not a number
+  std::string memo{};                        // trimmed
+  std::optional<std::string> refusal{};      // the first 400 of the date, then the amount
+};
 
-// `amount` through to_cents, absent meaning 0. 400 "Invalid payment amount
-// {value}." or "The payment amount must be greater than zero.".
-Cents payment_amount(const Json& body);
+// The date is `paid_date`, or `date` when that is absent or empty: "A
+// payment date is required." or "Invalid payment date {value} — expected
+// YYYY-MM-DD."; the amount goes through to_cents, absent meaning 0: "Invalid
+// payment amount {value}." or "The payment amount must be greater than
+// zero.". Refuses (400) a date that is not text, an amount that is neither
+// text nor a number, "Invalid bank_account_id {value}." for an id neither a
+// whole number nor text, and "The memo must be text.".
+PaymentInput read_payment_body(const Json& body);
+
+// `value` through to_cents, null meaning 0: 400 "{invalid} {value}." when it
+// is no amount, `not_positive` when it is not above zero.
+Cents positive_amount(const Json& value, std::string_view invalid, const char* not_positive);
 
 // The sentences of the account check; `wrong_type` begins the refusal of an
 // account that is not an asset: "{wrong_type} \"{name}\" is a {type} account."
@@ -33,8 +49,9 @@ struct PaymentAccountWords {
   const char* wrong_type;  // "A payment must be deposited into an asset account."
 };
 
-// The active asset account `bank_account_id` names; 400 otherwise.
-std::int64_t payment_account(SQLite::Database& db, const Json& body, const PaymentAccountWords& words);
+// The active asset account `account_id` names; 400 otherwise.
+std::int64_t payment_account(SQLite::Database& db, std::optional<std::int64_t> account_id,
+                             const PaymentAccountWords& words);
 
 // Where a kind of document keeps its payments. Names come from fixed tables
 // of the program, never from a request.

@@ -9,6 +9,7 @@
 #include "base/columns.h"
 #include "base/text.h"
 #include "documents/document_balance.h"
+#include "documents/document_record.h"
 #include "documents/printed_money.h"
 #include "settings/display_dates.h"
 
@@ -69,10 +70,13 @@ Aging compute_aging(SQLite::Database& db, const AgingSource& source, const std::
   return aging;
 }
 
-Json aging_json(const Aging& aging, const char* rows_key, const AgingRow& row) {
+Json aging_json(const Aging& aging, const AgingSource& source) {
+  const std::string party_key = party_word(*source.kind);
   Json rows = Json::array();
   for (const PartyAging& party : aging.parties) {
-    Json shown = row(party);
+    Json shown = Json::object();
+    if (source.row_has_id) shown[party_key + "_id"] = party.party_id ? Json(*party.party_id) : Json();
+    shown[party_key + "_name"] = party.name;
     shown["buckets"] = aging_bucket_amounts(party.totals);
     shown["total"] = from_cents(party.totals.total);
     rows.push_back(std::move(shown));
@@ -80,13 +84,14 @@ Json aging_json(const Aging& aging, const char* rows_key, const AgingRow& row) {
   return {{"as_of", aging.as_of},
           {"buckets", aging_bucket_keys()},
           {"labels", aging_bucket_labels()},
-          {rows_key, std::move(rows)},
+          {source.rows_key, std::move(rows)},
           {"totals", aging_bucket_amounts(aging.totals)},
           {"grand_total", from_cents(aging.totals.total)}};
 }
 
-Json aging_page_values(const Aging& aging, const char* rows_key, const AgingRow& row, const std::string& date_format) {
-  Json values = aging_json(aging, rows_key, row);
+Json aging_page_values(const Aging& aging, const AgingSource& source, const std::string& date_format) {
+  const char* rows_key = source.rows_key;
+  Json values = aging_json(aging, source);
   // `rows` is what the shared printed table iterates, whatever the party.
   values["rows"] = Json::array();
   for (std::size_t i = 0; i < aging.parties.size(); ++i) {
@@ -101,6 +106,9 @@ Json aging_page_values(const Aging& aging, const char* rows_key, const AgingRow&
   put_printed_money(values, "grand_total", aging.totals.total);
   values["column_labels"] = Json::array();
   for (std::string_view label : AGING_BUCKET_LABELS) values["column_labels"].push_back(label);
+  values["table_label"] = source.table_label;
+  values["party_label"] = source.party_label;
+  values["empty_text"] = source.empty_text;
   return values;
 }
 

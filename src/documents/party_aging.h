@@ -5,7 +5,6 @@
 // age through here. Call inside the caller's transaction.
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,16 +16,38 @@
 
 namespace quilby {
 
-// Where a kind keeps its party, and what a document without one is listed as.
+// Where a kind keeps its party, what a document without one is listed as,
+// and how the report names its rows.
 struct AgingSource {
   const DocumentKind* kind;
   const char* party_column;        // customer_id, vendor_id
   const char* no_party;            // "(no customer)"
   const char* credit_date_column;  // of the kind's credit rows; nullptr when it has none
+  const char* rows_key;            // "customers"
+  bool row_has_id;                 // a row carries the party's id beside its name
+  const char* table_label;         // "Aging by customer", on the printed page
+  const char* party_label;         // "Customer"
+  const char* empty_text;          // "No open invoices."
 };
 
-inline constexpr AgingSource RECEIVABLES_AGING{&INVOICE_KIND, "customer_id", "(no customer)", nullptr};
-inline constexpr AgingSource PAYABLES_AGING{&BILL_KIND, "vendor_id", "(no vendor)", "applied_date"};
+inline constexpr AgingSource RECEIVABLES_AGING{.kind = &INVOICE_KIND,
+                                               .party_column = "customer_id",
+                                               .no_party = "(no customer)",
+                                               .credit_date_column = nullptr,
+                                               .rows_key = "customers",
+                                               .row_has_id = true,
+                                               .table_label = "Aging by customer",
+                                               .party_label = "Customer",
+                                               .empty_text = "No open invoices."};
+inline constexpr AgingSource PAYABLES_AGING{.kind = &BILL_KIND,
+                                            .party_column = "vendor_id",
+                                            .no_party = "(no vendor)",
+                                            .credit_date_column = "applied_date",
+                                            .rows_key = "vendors",
+                                            .row_has_id = false,
+                                            .table_label = "Aging by vendor",
+                                            .party_label = "Vendor",
+                                            .empty_text = "No open bills."};
 
 // Open today: every open document at today's balance, the as-of date only
 // moving the bucket boundaries. As it stood: the documents posted on or
@@ -50,14 +71,13 @@ struct Aging {
 Aging compute_aging(SQLite::Database& db, const AgingSource& source, const std::string& as_of,
                     AgingView view = AgingView::open_today);
 
-// How one party's row reads in JSON; the report adds the rest.
-using AgingRow = std::function<Json(const PartyAging&)>;
-
-// {as_of, buckets, labels, <rows_key>: [row of each party], totals, grand_total}.
-Json aging_json(const Aging& aging, const char* rows_key, const AgingRow& row);
+// {as_of, buckets, labels, <rows_key>: [{<party>_id when the rows carry it,
+// <party>_name, buckets, total}], totals, grand_total}.
+Json aging_json(const Aging& aging, const AgingSource& source);
 
 // The JSON values with the printed texts a page shows beside them (each
-// row's columns and total_text, as_of_shown in `date_format`).
-Json aging_page_values(const Aging& aging, const char* rows_key, const AgingRow& row, const std::string& date_format);
+// row's columns and total_text, as_of_shown in `date_format`, the source's
+// table_label, party_label and empty_text).
+Json aging_page_values(const Aging& aging, const AgingSource& source, const std::string& date_format);
 
 }  // namespace quilby

@@ -16,22 +16,28 @@
 #include "base/json.h"
 #include "books/money.h"
 #include "documents/document_kinds.h"
+#include "documents/document_payments.h"
 
 namespace quilby {
 
-// What a kind says and does around its payments.
+// How a kind's payments post and are audited; their refusals are the kind's
+// entry of KIND_REFUSALS.
 struct PaymentFlow {
   const DocumentKind& kind;
   const ControlAccountRule& control;
-  bool money_in;                  // the account is debited (a customer pays), else credited
-  const char* noun;               // "Invoice": "Payment — Invoice 1001 — Ann Lee"
-  const char* draft_refusal;      // 409 for a draft
-  const char* void_refusal;       // 409 for a void document
-  const char* over_balance;       // "still outstanding on this invoice."
-  PaymentAccountWords account;
-  const char* control_refusal;    // 400 when the account is the control account; nullptr to allow it
-  const char* audit_entity;       // "invoice_payment"
+  bool money_in;               // the account is debited (a customer pays), else credited
+  const char* noun;            // "Invoice": "Payment — Invoice 1001 — Ann Lee"
+  const char* audit_entity;    // "invoice_payment"
+  bool audit_details = false;  // a removal's audit row repeats the payment and the document number
 };
+
+inline constexpr PaymentFlow PAYMENT_FLOWS[] = {
+    {INVOICE_KIND, RECEIVABLES_CONTROL, true, "Invoice", "invoice_payment", true},
+    {BILL_KIND, PAYABLES_CONTROL, false, "Bill", "bill_payment"},
+};
+
+// The kind's entry of PAYMENT_FLOWS; invoices and bills have one.
+const PaymentFlow& payment_flow(const DocumentKind& kind);
 
 // The document as the payment sees it.
 struct PaidDocument {
@@ -43,9 +49,25 @@ struct PaidDocument {
   std::string property_tag{};
 };
 
-// `body` as received (paid_date or date, amount, bank_account_id, memo);
 // `snapshot` reads the document for the audit row. Answers the entry's id.
 std::int64_t record_document_payment(SQLite::Database& db, const PaymentFlow& flow, const PaidDocument& document,
-                                     const Json& body, const std::function<Json()>& snapshot);
+                                     const PaymentInput& input, const std::function<Json()>& snapshot);
+
+// 404 "Payment not found." unless the payment belongs to the document, 409
+// when its entry is reconciled; then the payment and its entry go, the
+// document is recalculated and the audit row "Removed payment {amount} of
+// {date} from {number}" keeps the pictures before and after.
+void remove_document_payment(SQLite::Database& db, const PaymentFlow& flow, std::int64_t id, std::int64_t payment_id);
+
+// What the payment route answers: the entry, and the document as the
+// payment left it (open or paid, the amount paid so far).
+struct RecordedPayment {
+  std::int64_t txn_id = 0;
+  std::string status{};
+  Cents amount_paid = 0;
+};
+
+// Reads the document back after the payment of entry `txn_id`.
+RecordedPayment recorded_payment(SQLite::Database& db, const DocumentKind& kind, std::int64_t id, std::int64_t txn_id);
 
 }  // namespace quilby

@@ -1,20 +1,12 @@
 #include "payables/bill_body.h"
 
 #include "base/refusal.h"
+#include "documents/document_refusals.h"
 #include "ledger/transaction_body.h"
 
 namespace quilby {
 
 namespace {
-
-constexpr DocumentWords BILL_WORDS{"bill_date",
-                                   "A bill date is required.",
-                                   "bill",
-                                   "vendor_id",
-                                   "A vendor is required.",
-                                   "A bill needs at least one line item.",
-                                   "expense_account_id",
-                                   "an expense account"};
 
 Cents line_amount(const Json& line, const std::string& prefix) {
   auto it = line.find("amount");
@@ -39,8 +31,6 @@ void line_money(const Json& body_line, int, const std::string& prefix, DocumentL
 
 }  // namespace
 
-BillInput read_bill_body(const Json& body) {
-  return read_draft_body(body, BILL_WORDS, line_money, "The bill total is too large.", "bill_number");
-}
+BillInput read_bill_body(const Json& body) { return read_kind_draft(body, BILL_KIND, line_money); }
 
 }  // namespace quilby

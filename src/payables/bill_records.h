@@ -1,7 +1,8 @@
 #pragma once
-// A bill as stored: its row, lines, payments and applied credits, the one
-// balance formula of payables and the reference that names a bill in
-// postings and messages. Call inside the caller's transaction.
+// A bill as stored: its row, read by the document layer with the bill's own
+// names, its payments and applied credits, the one balance formula of
+// payables and the reference that names a bill in postings and messages.
+// Call inside the caller's transaction.
 
 #include <cstdint>
 #include <optional>
@@ -13,37 +14,16 @@
 #include "base/json.h"
 #include "books/money.h"
 #include "documents/document_kinds.h"
-#include "documents/document_lines.h"
 #include "documents/document_payments.h"
+#include "documents/document_record.h"
+#include "documents/shown_lines.h"
 
 namespace quilby {
 
-
-struct Bill {
-  std::int64_t id = 0;
+struct Bill : DocumentRecord {
   std::optional<std::int64_t> vendor_id{};
   std::string bill_number{};
   std::string bill_date{};
-  std::string due_date{};
-  std::string terms{};
-  std::string status{};
-  std::string memo{};
-  std::string property_tag{};
-  Cents total = 0;
-  Cents paid = 0;
-  Cents credited = 0;
-  std::optional<std::int64_t> txn_id{};
-  std::optional<std::int64_t> void_txn_id{};
-};
-
-struct BillLine {
-  std::int64_t id = 0;
-  std::string description{};
-  Cents amount = 0;
-  std::int64_t expense_account_id = 0;
-  std::optional<std::string> account_code{};  // none when the account is gone
-  std::optional<std::string> account_name{};
-  std::string segment{};
 };
 
 struct AppliedCredit {
@@ -54,17 +34,9 @@ struct AppliedCredit {
   std::string applied_date{};
 };
 
-std::optional<Bill> find_bill(SQLite::Database& db, std::int64_t id);
 // 404 "Bill not found." when there is none.
 Bill existing_bill(SQLite::Database& db, std::int64_t id);
 
-// In sort_order, then id order: a bill's lines, or those of another kind
-// whose lines are written like a bill's (vendor credits).
-std::vector<BillLine> bill_lines(SQLite::Database& db, std::int64_t bill_id);
-std::vector<BillLine> expense_lines(SQLite::Database& db, const LineTable& table, std::int64_t document_id);
-// As the detail answers show them: id, description, amount, expense_account_id,
-// account_code, account_name, segment.
-Json expense_lines_json(const std::vector<BillLine>& lines);
 // In paid_date, then id order.
 std::vector<DocumentPayment> bill_payments(SQLite::Database& db, std::int64_t bill_id);
 // In applied_date, then id order.

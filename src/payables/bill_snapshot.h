@@ -1,6 +1,7 @@
 #pragma once
-// The before and after pictures of a bill that its audit rows keep: a flat
-// object of ready-formatted texts. Call inside the caller's transaction.
+// The before and after pictures of a bill that its audit rows keep, as the
+// document layer draws them for every posted kind. Call inside the caller's
+// transaction.
 
 #include <cstdint>
 

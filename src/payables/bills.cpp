@@ -8,6 +8,7 @@
 #include "documents/document_checks.h"
 #include "documents/document_drafts.h"
 #include "documents/document_posting.h"
+#include "documents/document_refusals.h"
 #include "documents/document_status.h"
 #include "payables/bill_records.h"
 #include "payables/bill_snapshot.h"
@@ -23,30 +24,25 @@ std::string total_text(const BillInput& input) { return money_text(input.total);
 }  // namespace
 
 std::int64_t create_bill(SQLite::Database& db, const BillInput& input) {
-  check_document_references(db, input.header, input.lines, "Unknown vendor.");
-  const std::int64_t id = insert_draft(db, BILL_KIND, input.header, input.number);
-  write_draft_lines(db, BILL_KIND, id, input.lines, input.total);
+  check_draft_references(db, BILL_KIND, input);
+  const std::int64_t id = create_draft(db, BILL_KIND, input, input.number);
   audit(db, "create", "bill", id, "Created draft bill (" + total_text(input) + ")",
         Json{{"after", bill_snapshot(db, id)}});
   return id;
 }
 
 void update_bill(SQLite::Database& db, std::int64_t id, const BillInput& input) {
-  const Bill bill = existing_bill(db, id);
-  if (bill.status != "draft") {
-    throw conflict("Only draft bills can be edited. Void this bill and enter a new one to change it.");
-  }
-  check_document_references(db, input.header, input.lines, "Unknown vendor.");
+  editable_draft(db, BILL_KIND, id);
+  check_draft_references(db, BILL_KIND, input);
   const Json before = bill_snapshot(db, id);
-  update_draft(db, BILL_KIND, id, input.header, input.number);
-  write_draft_lines(db, BILL_KIND, id, input.lines, input.total);
+  replace_draft(db, BILL_KIND, id, input, input.number);
   audit(db, "update", "bill", id, "Edited draft bill (" + total_text(input) + ")",
         Json{{"before", before}, {"after", bill_snapshot(db, id)}});
 }
 
 void delete_bill(SQLite::Database& db, std::int64_t id) {
   const Bill bill = existing_bill(db, id);
-  if (bill.status != "draft") throw conflict("This bill has been posted to the ledger. Void it instead of deleting it.");
+  if (bill.status != "draft") throw conflict(posted_delete_refusal(BILL_KIND));
   const Json before = bill_snapshot(db, id);
   reopen_converted_orders(db, id);
   delete_draft(db, BILL_KIND, id);

@@ -8,6 +8,7 @@
 #include "books/audit.h"
 #include "books/dates.h"
 #include "documents/document_header.h"
+#include "documents/document_payments.h"
 #include "ledger/transaction_body.h"
 #include "payables/bill_records.h"
 #include "payables/bill_snapshot.h"
@@ -28,15 +29,8 @@ void recalc_credit(SQLite::Database& db, std::int64_t credit_id) {
 }
 
 Cents apply_amount(const Json& body) {
-  const Json value = body.value("amount", Json());
-  Cents cents = 0;
-  try {
-    cents = to_cents(value);
-  } catch (const Refusal&) {
-    throw bad_request("Invalid amount " + shown_value(value) + ".");
-  }
-  if (cents <= 0) throw bad_request("The amount to apply must be greater than zero.");
-  return cents;
+  return positive_amount(body.value("amount", Json()), "Invalid amount",
+                         "The amount to apply must be greater than zero.");
 }
 
 // The trimmed `date`, else `applied_date`, else today.

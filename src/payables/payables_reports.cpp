@@ -18,22 +18,16 @@ namespace {
 constexpr std::array<std::string_view, 4> CASH_WINDOWS{"overdue", "week", "d30", "later"};
 constexpr std::array<std::string_view, 4> CASH_LABELS{"Overdue", "Due this week", "Due in 30 days", "Later"};
 
-Json vendor_row(const PartyAging& vendor) { return {{"vendor_name", vendor.name}}; }
-
 }  // namespace
 
 Aging compute_ap_aging(SQLite::Database& db, const std::string& as_of, AgingView view) {
   return compute_aging(db, PAYABLES_AGING, as_of, view);
 }
 
-Json ap_aging_json(const Aging& aging) { return aging_json(aging, "vendors", vendor_row); }
+Json ap_aging_json(const Aging& aging) { return aging_json(aging, PAYABLES_AGING); }
 
 Json ap_aging_page_values(const Aging& aging, const std::string& date_format) {
-  Json values = aging_page_values(aging, "vendors", vendor_row, date_format);
-  values["table_label"] = "Aging by vendor";
-  values["party_label"] = "Vendor";
-  values["empty_text"] = "No open bills.";
-  return values;
+  return aging_page_values(aging, PAYABLES_AGING, date_format);
 }
 
 std::string cash_window(const std::string& due_date, const std::string& as_of) {

@@ -14,47 +14,19 @@
 
 namespace quilby {
 
-namespace {
-
-constexpr PaymentFlow BILL_PAYMENT{.kind = BILL_KIND,
-                                  .control = PAYABLES_CONTROL,
-                                  .money_in = false,
-                                  .noun = "Bill",
-                                  .draft_refusal = "Approve this bill before recording a payment.",
-                                  .void_refusal = "This bill has been voided.",
-                                  .over_balance = "still owed on this bill.",
-                                  .account = {"A payment account is required.", "Unknown or inactive payment account.",
-                                              "A bill must be paid from an asset account."},
-                                  .control_refusal = nullptr,
-                                  .audit_entity = "bill_payment"};
-
-std::string number_or_none(const Bill& bill) { return bill.bill_number.empty() ? "(no number)" : bill.bill_number; }
-
-}  // namespace
-
 void recalc_bill(SQLite::Database& db, std::int64_t bill_id) { recalc_document(db, BILL_KIND, bill_id); }
 
-PaymentRecorded pay_bill(SQLite::Database& db, std::int64_t bill_id, const Json& body) {
+RecordedPayment pay_bill(SQLite::Database& db, std::int64_t bill_id, const PaymentInput& input) {
   const Bill bill = existing_bill(db, bill_id);
   const std::int64_t txn_id = record_document_payment(
-      db, BILL_PAYMENT,
-      {bill.id, bill.status, bill_balance(bill), bill_reference(bill), vendor_name(db, bill), bill.property_tag}, body,
+      db, payment_flow(BILL_KIND),
+      {bill.id, bill.status, bill_balance(bill), bill_reference(bill), vendor_name(db, bill), bill.property_tag}, input,
       [&] { return bill_snapshot(db, bill_id); });
-  const Bill after = existing_bill(db, bill_id);
-  return {txn_id, after.status, after.paid};
+  return recorded_payment(db, BILL_KIND, bill_id, txn_id);
 }
 
 void delete_bill_payment(SQLite::Database& db, std::int64_t bill_id, std::int64_t payment_id) {
-  const DocumentPayment payment = removable_payment(db, BILL_PAYMENTS, bill_id, payment_id);
-  const Bill bill = existing_bill(db, bill_id);
-  const Json before = bill_snapshot(db, bill_id);
-  remove_payment(db, BILL_PAYMENTS, payment);
-  recalc_bill(db, bill_id);
-  audit(db, "delete", "bill_payment", bill_id,
-        "Removed payment " + money_text(payment.amount) + " of " + payment.paid_date + " from " + number_or_none(bill),
-        Json{{"before", before},
-             {"after", bill_snapshot(db, bill_id)},
-             {"txn_id", payment.txn_id ? Json(*payment.txn_id) : Json()}});
+  remove_document_payment(db, payment_flow(BILL_KIND), bill_id, payment_id);
 }
 
 std::int64_t void_bill(SQLite::Database& db, std::int64_t bill_id, const std::string& void_date) {

@@ -6,23 +6,18 @@
 // caller's transaction, which a refusal or a closed period rolls back whole.
 
 #include <cstdint>
+#include <string>
 
 #include <SQLiteCpp/Database.h>
 
-#include "base/json.h"
-#include "books/money.h"
+#include "documents/document_payments.h"
+#include "documents/payment_flow.h"
 
 namespace quilby {
 
-struct PaymentRecorded {
-  std::int64_t txn_id = 0;
-  std::string status{};
-  Cents amount_paid = 0;
-};
-
-// `body` as received (paid_date or date, amount, bank_account_id, memo); its
-// values are checked in order after the bill's state.
-PaymentRecorded pay_bill(SQLite::Database& db, std::int64_t bill_id, const Json& body);
+// After the bill's state (404, 409), 400 for more than the balance and for
+// the paying account.
+RecordedPayment pay_bill(SQLite::Database& db, std::int64_t bill_id, const PaymentInput& input);
 
 // Removes the payment and its entry; 409 when that entry is reconciled.
 void delete_bill_payment(SQLite::Database& db, std::int64_t bill_id, std::int64_t payment_id);

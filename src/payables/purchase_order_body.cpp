@@ -3,23 +3,11 @@
 #include <string_view>
 
 #include "base/refusal.h"
+#include "documents/document_refusals.h"
 
 namespace quilby {
 
 namespace {
-
-constexpr DocumentWords PO_WORDS{.date_key = "po_date",
-                                 .date_required = "A PO date is required.",
-                                 .date_word = "PO",
-                                 .party_key = "vendor_id",
-                                 .party_required = "A vendor is required.",
-                                 .lines_required = "A purchase order needs at least one line item.",
-                                 .line_account_key = "expense_account_id",
-                                 .line_account = "an expense account",
-                                 .has_due_date = false,
-                                 .invalid_body = "Invalid request body.",
-                                 .invalid_line_account = "has an invalid expense account.",
-                                 .expected_key = "expected_date"};
 
 // The shared quantity rule, with a null taken as absent and one sentence for
 // every unreadable quantity.
@@ -43,7 +31,7 @@ void price_line(const Json& body_line, int n, const std::string& prefix, Documen
 }  // namespace
 
 PurchaseOrderInput read_purchase_order_body(const Json& body) {
-  return read_draft_body(body, PO_WORDS, price_line, "The purchase order total is too large.", "po_number");
+  return read_kind_draft(body, PURCHASE_ORDER_KIND, price_line);
 }
 
 }  // namespace quilby

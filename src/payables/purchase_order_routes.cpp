@@ -32,8 +32,8 @@ Answer get_po(Request& request) {
 
 Answer create_po(Request& request) {
   const PurchaseOrderInput input = read_purchase_order_body(request.body_json());
-  const CreatedPurchaseOrder created = get_db([&](SQLite::Database& db) { return create_purchase_order(db, input); });
-  return Answer::success({{"id", created.id}, {"po_number", created.po_number}});
+  const NumberedDocument created = get_db([&](SQLite::Database& db) { return create_purchase_order(db, input); });
+  return Answer::success({{"id", created.id}, {"po_number", created.number}});
 }
 
 Answer update_po(Request& request) {

@@ -13,6 +13,7 @@
 #include "documents/document_drafts.h"
 #include "documents/document_kinds.h"
 #include "documents/document_numbers.h"
+#include "documents/document_refusals.h"
 #include "payables/purchase_order_records.h"
 
 namespace quilby {
@@ -58,8 +59,8 @@ void set_status(SQLite::Database& db, std::int64_t id, const std::string& status
 
 std::string next_po_number(SQLite::Database& db) { return next_document_number(db, PO_SERIES); }
 
-CreatedPurchaseOrder create_purchase_order(SQLite::Database& db, const PurchaseOrderInput& input) {
-  check_document_references(db, input.header, input.lines, "Unknown vendor.");
+NumberedDocument create_purchase_order(SQLite::Database& db, const PurchaseOrderInput& input) {
+  check_draft_references(db, PURCHASE_ORDER_KIND, input);
   const std::string number = input.number.empty() ? next_po_number(db) : input.number;
   check_number_free(db, number, std::nullopt);
   const std::int64_t id = insert_draft(db, PURCHASE_ORDER_KIND, input.header, number);
@@ -72,7 +73,7 @@ CreatedPurchaseOrder create_purchase_order(SQLite::Database& db, const PurchaseO
 void update_purchase_order(SQLite::Database& db, std::int64_t id, const PurchaseOrderInput& input) {
   const PurchaseOrder po = existing_po(db, id);
   if (po.status != "open") throw conflict("This PO is " + po.status + " and can no longer be edited.");
-  check_document_references(db, input.header, input.lines, "Unknown vendor.");
+  check_draft_references(db, PURCHASE_ORDER_KIND, input);
   const std::string number = input.number.empty() ? po.po_number : input.number;
   check_number_free(db, number, id);
   update_draft(db, PURCHASE_ORDER_KIND, id, input.header, number);

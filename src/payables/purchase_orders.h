@@ -10,6 +10,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include "base/json.h"
+#include "documents/document_numbers.h"
 #include "payables/purchase_order_body.h"
 
 namespace quilby {
@@ -17,12 +18,7 @@ namespace quilby {
 // The number a PO created now without one would get; reserves nothing.
 std::string next_po_number(SQLite::Database& db);
 
-struct CreatedPurchaseOrder {
-  std::int64_t id = 0;
-  std::string po_number{};
-};
-
-CreatedPurchaseOrder create_purchase_order(SQLite::Database& db, const PurchaseOrderInput& input);
+NumberedDocument create_purchase_order(SQLite::Database& db, const PurchaseOrderInput& input);
 
 // 404, 409 unless open, then the reference checks.
 void update_purchase_order(SQLite::Database& db, std::int64_t id, const PurchaseOrderInput& input);

@@ -6,6 +6,7 @@
 #include "base/refusal.h"
 #include "books/money.h"
 #include "documents/document_kinds.h"
+#include "documents/shown_lines.h"
 #include "payables/bill_records.h"
 
 namespace quilby {
@@ -28,10 +29,10 @@ Json list_recurring_bills(SQLite::Database& db) {
   Json rows = Json::array();
   while (query.executeStep()) {
     Json row = row_json(query);
-    const std::vector<BillLine> lines = expense_lines(db, RECURRING_BILL_LINES, row["id"].get<std::int64_t>());
+    const std::vector<ShownLine> lines = shown_lines(db, RECURRING_BILL_LINES, row["id"].get<std::int64_t>());
     Cents total = 0;
-    for (const BillLine& line : lines) total += line.amount;  // each template's sum was bounded when written
-    row["lines"] = expense_lines_json(lines);
+    for (const ShownLine& line : lines) total += line.amount;  // each template's sum was bounded when written
+    row["lines"] = shown_lines_json(lines, RECURRING_BILL_LINES);
     row["total"] = from_cents(total);
     rows.push_back(std::move(row));
   }

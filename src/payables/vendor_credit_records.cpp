@@ -7,6 +7,7 @@
 #include "base/columns.h"
 #include "base/refusal.h"
 #include "documents/document_kinds.h"
+#include "documents/shown_lines.h"
 #include "payables/bill_records.h"
 
 namespace quilby {
@@ -51,7 +52,7 @@ Json credit_object(SQLite::Database& db, SQLite::Statement& query) {
   row["remaining_cents"] = remaining;
   row["derived_status"] = status == "open" && total > 0 && remaining <= 0 ? "applied" : status;
   row["applications"] = applications(db, id);
-  row["lines"] = expense_lines_json(expense_lines(db, VENDOR_CREDIT_LINES, id));
+  row["lines"] = shown_lines_json(shown_lines(db, VENDOR_CREDIT_LINES, id), VENDOR_CREDIT_LINES);
   return row;
 }
 

@@ -10,6 +10,7 @@
 #include "documents/document_kinds.h"
 #include "documents/document_parties.h"
 #include "documents/document_posting.h"
+#include "documents/document_refusals.h"
 #include "payables/vendor_credit_records.h"
 #include "settings/segment_rule.h"
 
@@ -34,9 +35,8 @@ Posting credit_posting(SQLite::Database& db, const VendorCredit& credit, bool re
 }  // namespace
 
 std::int64_t create_vendor_credit(SQLite::Database& db, const VendorCreditInput& input) {
-  check_document_references(db, input.header, input.lines, "Unknown vendor.");
-  const std::int64_t id = insert_draft(db, VENDOR_CREDIT_KIND, input.header, input.number);
-  write_draft_lines(db, VENDOR_CREDIT_KIND, id, input.lines, input.total);
+  check_draft_references(db, VENDOR_CREDIT_KIND, input);
+  const std::int64_t id = create_draft(db, VENDOR_CREDIT_KIND, input, input.number);
   audit(db, "create", "vendor_credit", id, "Created draft credit (" + money_text(input.total) + ")");
   return id;
 }
@@ -44,11 +44,10 @@ std::int64_t create_vendor_credit(SQLite::Database& db, const VendorCreditInput&
 void update_vendor_credit(SQLite::Database& db, std::int64_t id, const VendorCreditInput& input) {
   const VendorCredit credit = existing_credit(db, id);
   if (credit.status != "draft") {
-    throw conflict("Only draft credit memos can be edited. Void this one and enter a new one to change it.");
+    throw conflict(kind_refusals(VENDOR_CREDIT_KIND).not_a_draft);
   }
-  check_document_references(db, input.header, input.lines, "Unknown vendor.");
-  update_draft(db, VENDOR_CREDIT_KIND, id, input.header, input.number);
-  write_draft_lines(db, VENDOR_CREDIT_KIND, id, input.lines, input.total);
+  check_draft_references(db, VENDOR_CREDIT_KIND, input);
+  replace_draft(db, VENDOR_CREDIT_KIND, id, input, input.number);
   audit(db, "update", "vendor_credit", id, "Edited draft credit (" + money_text(input.total) + ")");
 }
 

@@ -1,20 +1,10 @@
 #include "receivables/invoice_body.h"
 
-#include "base/refusal.h"
-#include "ledger/transaction_body.h"
+#include "documents/document_refusals.h"
 
 namespace quilby {
 
 namespace {
-
-constexpr DocumentWords INVOICE_WORDS{"invoice_date",
-                                      "An invoice date is required.",
-                                      "invoice",
-                                      "customer_id",
-                                      "A customer is required.",
-                                      "An invoice needs at least one line item.",
-                                      "income_account_id",
-                                      "an income account"};
 
 const Json* member(const Json& object, const char* key) {
   auto it = object.find(key);
@@ -29,8 +19,6 @@ void price_line(const Json& body_line, int n, const std::string& prefix, Documen
 
 }  // namespace
 
-InvoiceInput read_invoice_body(const Json& body) {
-  return read_draft_body(body, INVOICE_WORDS, price_line, "The invoice total is too large.", "invoice_number");
-}
+InvoiceInput read_invoice_body(const Json& body) { return read_kind_draft(body, INVOICE_KIND, price_line); }
 
 }  // namespace quilby

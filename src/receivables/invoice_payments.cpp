@@ -2,8 +2,6 @@
 
 #include <SQLiteCpp/Statement.h>
 
-#include "books/audit.h"
-#include "documents/document_balance.h"
 #include "documents/document_payments.h"
 #include "documents/payment_flow.h"
 #include "receivables/invoice_records.h"
@@ -11,51 +9,18 @@
 
 namespace quilby {
 
-namespace {
-
-constexpr PaymentFlow INVOICE_PAYMENT{
-    .kind = INVOICE_KIND,
-    .control = RECEIVABLES_CONTROL,
-    .money_in = true,
-    .noun = "Invoice",
-    .draft_refusal = "Finalize this invoice before recording a payment.",
-    .void_refusal = "This invoice has been voided.",
-    .over_balance = "still outstanding on this invoice.",
-    .account = {"A deposit account is required.", "Unknown or inactive deposit account.",
-                "A payment must be deposited into an asset account."},
-    .control_refusal = "A payment cannot be deposited into Accounts Receivable — choose the bank or cash account the "
-                       "money actually went into.",
-    .audit_entity = "invoice_payment"};
-
-}  // namespace
-
-RecordedPayment record_payment(SQLite::Database& db, std::int64_t invoice_id, const Json& body) {
+RecordedPayment record_payment(SQLite::Database& db, std::int64_t invoice_id, const PaymentInput& input) {
   const Invoice invoice = existing_invoice(db, invoice_id);
-  const std::int64_t txn_id = record_document_payment(
-      db, INVOICE_PAYMENT,
-      {invoice.id, invoice.status, invoice.total - invoice.paid, invoice.invoice_number, customer_name(db, invoice),
-       invoice.property_tag},
-      body, [&] { return invoice_snapshot(db, invoice_id); });
-  const Invoice after = existing_invoice(db, invoice_id);
-  return {txn_id, after.status, after.paid};
+  const std::int64_t txn_id =
+      record_document_payment(db, payment_flow(INVOICE_KIND),
+                              {invoice.id, invoice.status, invoice.total - invoice.paid, invoice.invoice_number,
+                               customer_name(db, invoice), invoice.property_tag},
+                              input, [&] { return invoice_snapshot(db, invoice_id); });
+  return recorded_payment(db, INVOICE_KIND, invoice_id, txn_id);
 }
 
 void delete_payment(SQLite::Database& db, std::int64_t invoice_id, std::int64_t payment_id) {
-  const DocumentPayment payment = removable_payment(db, INVOICE_PAYMENTS, invoice_id, payment_id);
-  const Invoice invoice = existing_invoice(db, invoice_id);
-  const Json before = invoice_snapshot(db, invoice_id);
-  remove_payment(db, INVOICE_PAYMENTS, payment);
-  recalc_document(db, INVOICE_KIND, invoice_id);
-
-  audit(db, "delete", "invoice_payment", invoice_id,
-        "Removed payment " + money_text(payment.amount) + " of " + payment.paid_date + " from " +
-            invoice.invoice_number,
-        Json{{"before", before},
-             {"after", invoice_snapshot(db, invoice_id)},
-             {"txn_id", payment.txn_id ? Json(*payment.txn_id) : Json()},
-             {"amount_cents", payment.amount},
-             {"paid_date", payment.paid_date},
-             {"invoice_number", invoice.invoice_number}});
+  remove_document_payment(db, payment_flow(INVOICE_KIND), invoice_id, payment_id);
 }
 
 }  // namespace quilby

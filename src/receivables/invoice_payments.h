@@ -9,22 +9,14 @@
 
 #include <SQLiteCpp/Database.h>
 
-#include "base/json.h"
-#include "books/money.h"
+#include "documents/document_payments.h"
+#include "documents/payment_flow.h"
 
 namespace quilby {
 
-struct RecordedPayment {
-  std::int64_t txn_id = 0;
-  std::string status{};  // open or paid
-  Cents amount_paid = 0;
-};
-
-// `body` is the request object as received; its fields are checked here, in
-// order after the invoice's state: 404, 409 for a draft or void invoice,
-// then 400 for the date, the amount, more than the balance, and the deposit
-// account (an active asset account other than A/R).
-RecordedPayment record_payment(SQLite::Database& db, std::int64_t invoice_id, const Json& body);
+// In order: 404, 409 for a draft or void invoice, then 400 for more than the
+// balance and for the deposit account (an active asset account other than A/R).
+RecordedPayment record_payment(SQLite::Database& db, std::int64_t invoice_id, const PaymentInput& input);
 
 // 404 "Payment not found." unless the payment belongs to the invoice; 409
 // when its entry is part of a completed reconciliation. Deletes the payment

@@ -46,7 +46,7 @@ std::optional<Json> invoice_print_values(SQLite::Database& db, std::int64_t invo
   values["segment"] = invoice.property_tag;
 
   Json lines = Json::array();
-  for (const InvoiceLine& line : invoice_lines(db, invoice_id)) {
+  for (const ShownLine& line : invoice_lines(db, invoice_id)) {
     Json printed = {{"description", line.description}, {"qty", line.qty}, {"qty_text", printed_quantity(line.qty)}};
     put_printed_money(printed, "rate", line.rate);
     put_printed_money(printed, "amount", line.amount);

@@ -4,10 +4,11 @@
 
 #include "base/refusal.h"
 #include "books/audit.h"
-#include "ledger/posting.h"
 #include "documents/document_balance.h"
 #include "documents/document_checks.h"
 #include "documents/document_drafts.h"
+#include "documents/document_refusals.h"
+#include "ledger/posting.h"
 #include "receivables/invoice_records.h"
 #include "receivables/invoice_snapshot.h"
 #include "settings/segment_rule.h"
@@ -28,31 +29,25 @@ std::string draft_summary(const char* verb, const std::string& number, Cents tot
 
 }  // namespace
 
-CreatedInvoice create_invoice(SQLite::Database& db, const InvoiceInput& input) {
-  check_document_references(db, input.header, input.lines, "Unknown customer.");
-  const std::string number =
-      input.number.empty() ? next_document_number(db, INVOICE_NUMBERS) : input.number;
+NumberedDocument create_invoice(SQLite::Database& db, const InvoiceInput& input) {
+  check_draft_references(db, INVOICE_KIND, input);
+  const std::string number = input.number.empty() ? next_document_number(db, INVOICE_NUMBERS) : input.number;
   check_number_free(db, number, std::nullopt);
 
-  const std::int64_t id = insert_draft(db, INVOICE_KIND, input.header, number);
-  write_draft_lines(db, INVOICE_KIND, id, input.lines, input.total);
+  const std::int64_t id = create_draft(db, INVOICE_KIND, input, number);
   audit(db, "create", "invoice", id, draft_summary("Created", number, input.total),
         Json{{"after", invoice_snapshot(db, id)}});
   return {id, number};
 }
 
 void update_invoice(SQLite::Database& db, std::int64_t id, const InvoiceInput& input) {
-  const Invoice invoice = existing_invoice(db, id);
-  if (invoice.status != "draft") {
-    throw conflict("Only draft invoices can be edited. Void this invoice and create a new one to change it.");
-  }
-  check_document_references(db, input.header, input.lines, "Unknown customer.");
+  const DocumentRow invoice = editable_draft(db, INVOICE_KIND, id);
+  check_draft_references(db, INVOICE_KIND, input);
   const Json before = invoice_snapshot(db, id);
-  const std::string number = input.number.empty() ? invoice.invoice_number : input.number;
+  const std::string number = input.number.empty() ? invoice.number : input.number;
   check_number_free(db, number, id);
 
-  update_draft(db, INVOICE_KIND, id, input.header, number);
-  write_draft_lines(db, INVOICE_KIND, id, input.lines, input.total);
+  replace_draft(db, INVOICE_KIND, id, input, number);
   audit(db, "update", "invoice", id, draft_summary("Edited", number, input.total),
         Json{{"before", before}, {"after", invoice_snapshot(db, id)}});
 }
@@ -60,30 +55,12 @@ void update_invoice(SQLite::Database& db, std::int64_t id, const InvoiceInput& i
 void delete_invoice(SQLite::Database& db, std::int64_t id) {
   const Invoice invoice = existing_invoice(db, id);
   if (invoice.status != "draft") {
-    throw conflict("This invoice has been posted to the ledger. Void it instead of deleting it.");
+    throw conflict(posted_delete_refusal(INVOICE_KIND));
   }
   const Json before = invoice_snapshot(db, id);
   delete_draft(db, INVOICE_KIND, id);
   audit(db, "delete", "invoice", id, draft_summary("Deleted", invoice.invoice_number, invoice.total) + " — never posted",
         Json{{"before", before}});
-}
-
-Json list_invoices(SQLite::Database& db, const DocumentFilter& filter, const std::string& today) {
-  const DocumentConditions conditions =
-      document_conditions(filter, {"d.customer_id", "d.invoice_date", "d.invoice_number"});
-  Json rows = invoice_rows(
-      db, conditions.sql + " ORDER BY d.invoice_date DESC, d.id DESC LIMIT " + std::to_string(filter.limit),
-      [&](SQLite::Statement& query) { conditions.bind(query); }, today);
-  if (!filter.overdue_only()) return rows;
-  Json overdue = Json::array();
-  for (Json& row : rows) {
-    if (row["derived_status"] == "overdue") overdue.push_back(std::move(row));
-  }
-  return overdue;
-}
-
-Json invoices_summary(SQLite::Database& db, const std::string& today) {
-  return documents_summary(db, INVOICE_KIND, today);
 }
 
 }  // namespace quilby

@@ -1,16 +1,14 @@
 #pragma once
 // Invoice drafts: creating, replacing and deleting one (nothing reaches the
-// ledger), and the list, summary and next-number reads of the invoice
-// screens. Each write checks everything before its first write and appends
-// its audit row; call inside the caller's transaction.
+// ledger), and the number series of invoices. Each write checks everything
+// before its first write and appends its audit row; call inside the
+// caller's transaction.
 
 #include <cstdint>
 #include <string>
 
 #include <SQLiteCpp/Database.h>
 
-#include "base/json.h"
-#include "documents/document_list.h"
 #include "documents/document_numbers.h"
 #include "receivables/invoice_body.h"
 
@@ -18,25 +16,13 @@ namespace quilby {
 
 inline constexpr NumberSeries INVOICE_NUMBERS{"invoices", "invoice_number", "INV"};
 
-struct CreatedInvoice {
-  std::int64_t id = 0;
-  std::string invoice_number{};
-};
-
 // 400 for inactive line accounts, an unknown customer, a missing Segment
 // the company requires, or a number already used.
-CreatedInvoice create_invoice(SQLite::Database& db, const InvoiceInput& input);
+NumberedDocument create_invoice(SQLite::Database& db, const InvoiceInput& input);
 // As create, and 404 for no invoice, 409 when it is no longer a draft. A
 // blank number keeps the current one.
 void update_invoice(SQLite::Database& db, std::int64_t id, const InvoiceInput& input);
 // 404 for no invoice, 409 when it has been posted.
 void delete_invoice(SQLite::Database& db, std::int64_t id);
-
-// Row objects, newest invoice date first, at most the filter's limit; the
-// "overdue" filter keeps, after the limit, the rows that derive to overdue.
-Json list_invoices(SQLite::Database& db, const DocumentFilter& filter, const std::string& today);
-
-// {outstanding, overdue, draft} in dollars.
-Json invoices_summary(SQLite::Database& db, const std::string& today);
 
 }  // namespace quilby

@@ -8,13 +8,13 @@
 #include "base/refusal.h"
 #include "shell/db_lock.h"
 #include "shell/log.h"
-#include "vault/backups.h"
 #include "vault/container.h"
 #include "vault/key_derivation.h"
 #include "vault/open_company.h"
 #include "vault/persist.h"
 #include "vault/registry.h"
 #include "vault/request_flags.h"
+#include "vault/safety_copy.h"
 #include "vault/working_db.h"
 
 namespace quilby {
@@ -64,11 +64,8 @@ void change_password(const PasswordChange& change) {
   const Salt old_salt = db_salt();
   mark_persisted();
   try {
-    persist_active();
-    std::error_code ec;
-    if (!backup_enc(db_path, "pre-passwd") && fs::exists(enc_path(db_path), ec)) {
-      throw Refusal(500, "Password change aborted: the safety backup could not be created.");
-    }
+    save_then_copy(db_path, {"pre-passwd", "Could not change password: {error}",
+                             "Password change aborted: the safety backup could not be created."});
     const Salt salt = new_salt();
     set_db_key(derive_key(*change.new_password, salt), salt);
     persist_active();

@@ -17,6 +17,7 @@
 #include "vault/lock.h"
 #include "vault/persist.h"
 #include "vault/request_flags.h"
+#include "vault/safety_copy.h"
 #include "vault/unlock.h"
 #include "vault/working_db.h"
 
@@ -80,17 +81,9 @@ std::string reset_database() {
   // Without a key the new database could not be encrypted, and `<db>.enc` would go.
   if (!company_unlocked()) throw bad_request("No database is open.");
   const fs::path db_path = working_db_path();
-  try {
-    persist_active();
-  } catch (const std::exception& error) {
-    throw Refusal(500, std::string("Reset aborted: current data could not be saved first (") + error.what() +
-                           "). Nothing was deleted.");
-  }
-  std::error_code ec;
-  const std::optional<fs::path> copy = backup_enc(db_path, "pre-reset");
-  if (!copy && fs::exists(enc_path(db_path), ec)) {
-    throw Refusal(500, "Reset aborted: the safety backup could not be created, so nothing was deleted.");
-  }
+  const std::optional<fs::path> copy = save_then_copy(
+      db_path, {"pre-reset", "Reset aborted: current data could not be saved first ({error}). Nothing was deleted.",
+                "Reset aborted: the safety backup could not be created, so nothing was deleted."});
   if (copy) {
     if (const auto problem = verification_problem(*copy)) {
       throw Refusal(500, "Reset aborted: the safety backup failed verification (" + *problem + "). Nothing was deleted.");

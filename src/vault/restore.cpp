@@ -19,6 +19,7 @@
 #include "vault/lock.h"
 #include "vault/persist.h"
 #include "vault/request_flags.h"
+#include "vault/safety_copy.h"
 #include "vault/unlock.h"
 #include "vault/working_db.h"
 
@@ -92,17 +93,9 @@ std::string restore_backup(const std::string& file) {
   if (integrity != "ok") {
     throw bad_request("That backup failed its integrity check (" + integrity + "). Nothing was changed.");
   }
-  try {
-    persist_active();
-  } catch (const std::exception& error) {
-    throw Refusal(500, std::string("Restore aborted: current data could not be saved first (") + error.what() +
-                           "). Nothing was changed.");
-  }
-  std::error_code ec;
-  const std::optional<fs::path> safety_copy = backup_enc(db_path, "pre-restore");
-  if (!safety_copy && fs::exists(enc_path(db_path), ec)) {
-    throw Refusal(500, "Restore aborted: could not save a pre-restore safety copy. Nothing was changed.");
-  }
+  const std::optional<fs::path> safety_copy = save_then_copy(
+      db_path, {"pre-restore", "Restore aborted: current data could not be saved first ({error}). Nothing was changed.",
+                "Restore aborted: could not save a pre-restore safety copy. Nothing was changed."});
 
   // From here the handler writes the snapshot, and undoes its own failures.
   mark_persisted();

@@ -235,6 +235,21 @@ TEST_F(InvoicePostingsTest, RefusalsAnswerStatusAndSentence) {
       {"pay into receivables", payment(open, {{"bank_account_id", receivable}}), 400,
        "A payment cannot be deposited into Accounts Receivable — choose the bank or cash account the money actually "
        "went into."},
+      // A field of the wrong type is refused at the edge, before the invoice is looked at.
+      {"pay date a number", payment(open, {{"paid_date", 20260603}}), 400,
+       "Invalid payment date 20260603 — expected YYYY-MM-DD."},
+      {"pay draft, date a number", payment(draft, {{"paid_date", 20260603}}), 400,
+       "Invalid payment date 20260603 — expected YYYY-MM-DD."},
+      {"pay fallback date a list", payment(open, {{"paid_date", nullptr}, {"date", Json::array({"2026-06-03"})}}), 400,
+       "Invalid payment date [\"2026-06-03\"] — expected YYYY-MM-DD."},
+      {"pay amount true", payment(open, {{"amount", true}}), 400, "Invalid payment amount true."},
+      {"pay amount an object", payment(999999, {{"amount", {{"value", 10}}}}), 400,
+       "Invalid payment amount {\"value\":10}."},
+      {"pay account true", payment(open, {{"bank_account_id", true}}), 400, "Invalid bank_account_id true."},
+      {"pay account a fraction", payment(open, {{"bank_account_id", 1.5}}), 400, "Invalid bank_account_id 1.5."},
+      {"pay memo a number", payment(open, {{"memo", 1041}}), 400, "The memo must be text."},
+      {"pay a list", [&] { return client->post(path(open, "/payments"), Json::array({10})); }, 400,
+       "Invalid request body (expected a JSON object)."},
       {"remove payment of another invoice", [&] {
          const std::int64_t pid = invoice(paid)["payments"][0]["id"];
          return client->del(path(open, "/payments/" + std::to_string(pid)));

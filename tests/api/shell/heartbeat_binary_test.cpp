@@ -2,8 +2,8 @@
 // following ping, the Quit button with and without books to save.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
-#include <thread>
 
 #include "child_process.h"
 #include "test_app.h"
@@ -78,8 +78,8 @@ TEST(HeartbeatBinary, AClosingNoticeFollowedByAPingKeepsServing) {
   RunningQuilby q("quilby-hb-ping");
   Client c = q.client();
   EXPECT_EQ(c.post("/api/closing").status, 204);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
   EXPECT_EQ(c.get("/api/ping").status, 204);
+  // Past the closing grace and a watchdog pass: the ping must have called the shutdown off.
   EXPECT_FALSE(q.process().wait_for_exit(5).has_value()) << "the process ended after a ping";
 }
 
@@ -87,7 +87,8 @@ TEST(HeartbeatBinary, AClosingNoticeAloneLocksTheBooksAndEndsAfterThreeSeconds) 
   RunningQuilby q("quilby-hb-close");
   Client c = q.client();
   q.create_company(c);
-  std::this_thread::sleep_for(std::chrono::seconds(4));  // the silence must pass the grace too
+  // No page has pinged since the start, so the silence is already longer
+  // than the notice's age: the notice alone decides when the process ends.
   auto sent = Clock::now();
   ASSERT_EQ(c.post("/api/closing").status, 204);
   auto code = q.process().wait_for_exit(15);

@@ -521,5 +521,45 @@ TEST_F(BackupsApiTest, AFailingSafetyBackupStopsRestore) {
   EXPECT_EQ(listing(), backups);
 }
 
+struct FailedSaveCase {
+  std::string what;
+  std::string path;
+  Json body;
+  std::string begins;
+  std::string ends;
+};
+
+// The books are saved before their safety copy is taken: when that save
+// fails the change stops there, saying why, with no copy and nothing changed.
+TEST_F(BackupsApiTest, AFailingSaveStopsRestoreResetAndPasswordChange) {
+  set_marker("before");
+  const std::string chosen = take_backup("unlock");
+  set_marker("precious");
+  const std::vector<FailedSaveCase> cases = {
+      {"restore", "/api/restore", {{"file", chosen}}, "Restore aborted: current data could not be saved first (",
+       "). Nothing was changed."},
+      {"reset", "/api/reset-database", Json::object(), "Reset aborted: current data could not be saved first (",
+       "). Nothing was deleted."},
+      {"password change", "/api/change-password",
+       {{"current", password}, {"new", "third password"}, {"confirm", "third password"}}, "Could not change password: ",
+       ""},
+  };
+  for (const FailedSaveCase& c : cases) {
+    const Untouched before = snapshot();
+    const Salt salt = salt_on_disk();
+    Reply reply;
+    {
+      const FileSizeLimit limit(1024);
+      reply = client->post(c.path, c.body);
+    }
+    EXPECT_EQ(reply.status, 500) << c.what << ": " << reply.body;
+    const std::string error = reply.json().value("error", "");
+    EXPECT_TRUE(error.starts_with(c.begins) && error.ends_with(c.ends)) << c.what << ": " << error;
+    EXPECT_GT(error.size(), c.begins.size() + c.ends.size()) << c.what << ": the reason is named";
+    expect_untouched(before, c.what);
+    EXPECT_EQ(salt_on_disk(), salt) << c.what << ": the key stays";
+  }
+}
+
 }  // namespace
 }  // namespace quilby::test
