@@ -1,9 +1,11 @@
 #include "io/import_routes.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
+#include "base/json_fields.h"
 #include "base/refusal.h"
 #include "io/csv_mappings.h"
 #include "io/csv_proposals.h"
@@ -35,6 +37,22 @@ std::optional<Json> column_map_field(const Request& request) {
   if (!map.is_object()) throw bad_request("Invalid column map.");
   column_layout_from_json(map);  // a member of the wrong type is refused here, before any reading
   return map;
+}
+
+// The accounts chosen so far for the file's statements: an object from each
+// `split` to an account id, or null for a new account.
+std::map<std::string, std::optional<std::int64_t>> chosen_accounts_field(const Request& request) {
+  std::map<std::string, std::optional<std::int64_t>> chosen;
+  const std::optional<std::string> text = request.form_value("statement_accounts");
+  if (!text || detail::trim(*text).empty()) return chosen;
+  const Json map = Json::parse(*text, nullptr, false);
+  if (!map.is_object()) throw bad_request("Invalid statement accounts.");
+  for (const auto& [split, id] : map.items()) {
+    const std::optional<std::int64_t> account = whole_number(id);
+    if (!account && !id.is_null()) throw bad_request("Invalid statement accounts.");
+    chosen[split] = account;
+  }
+  return chosen;
 }
 
 std::string no_mapped_rows_message(const ImportRows& parsed) {
@@ -106,6 +124,7 @@ std::optional<ParsedUpload> parse_with_layout(const fs::path& file, std::optiona
   }
   parsed.source.format = "mapped";
   parsed.source.column_map = std::move(column_map);
+  parsed.source.header_key = key;
   return parsed;
 }
 
@@ -117,6 +136,7 @@ Answer parse_import(Request& request) {
   const ImportKind kind = import_kind(file->filename);
   std::optional<Json> column_map = column_map_field(request);
   const bool ask = request.form_value("columns") == "1";
+  std::map<std::string, std::optional<std::int64_t>> chosen = chosen_accounts_field(request);
   const TemporaryUpload upload(file->content, file->filename);
 
   ParsedUpload parsed;
@@ -133,6 +153,7 @@ Answer parse_import(Request& request) {
     parsed = std::move(*mapped);
   }
   if (parsed.rows.rows.empty()) throw bad_request(no_rows_message(parsed.source.format));
+  parsed.source.chosen = std::move(chosen);
 
   if (parsed.save_key) begin_writing_part();  // the layout is saved with the company
   Answer preview;  // JSON by default
@@ -162,7 +183,7 @@ Answer execute_import_request(Request& request) {
     throw Refusal(500, "Import aborted: the pre-import safety backup could not be created. Nothing was imported.");
   }
   return Answer::json(import_outcome_json(
-      get_db([&](SQLite::Database& db) { return execute_import(db, import.rows, import.decisions); })));
+      get_db([&](SQLite::Database& db) { return execute_import(db, import.rows, import.decisions, import.statements); })));
 }
 
 Answer list_csv_mappings(Request&) {
