@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/VariadicBind.h>
 
 #include "books/audit.h"
 #include "books/dates.h"
@@ -59,10 +60,7 @@ void remember_account(SQLite::Database& db, const std::string& key, const std::s
                            "INSERT INTO statement_accounts (statement_key, label, account_id, updated_at) "
                            "VALUES (?, ?, ?, ?) ON CONFLICT(statement_key) DO UPDATE SET label = excluded.label, "
                            "account_id = excluded.account_id, updated_at = excluded.updated_at");
-  upsert.bind(1, key);
-  upsert.bind(2, label);
-  upsert.bind(3, account_id);
-  upsert.bind(4, utc_timestamp());
+  SQLite::bind(upsert, key, label, account_id, utc_timestamp());
   upsert.exec();
   const std::int64_t id = row ? *row : db.getLastInsertRowid();
   const std::string now = account_text(db, account_id);
