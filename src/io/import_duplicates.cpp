@@ -16,13 +16,13 @@ std::optional<std::int64_t> resolved(const std::map<std::string, std::int64_t>& 
 
 }  // namespace
 
-PlannedRow plan_row(const ReviewedRow& reviewed, const std::map<std::string, std::int64_t>& ids,
-                    const std::function<bool(std::int64_t)>& active) {
-  const ImportRow& row = reviewed.row;
+PlannedRow plan_row(const ImportRow& row, std::optional<std::int64_t> category_account_id,
+                    const std::optional<std::string>& amount_refused,
+                    const std::map<std::string, std::int64_t>& ids, const std::function<bool(std::int64_t)>& active) {
   PlannedRow out;
   const std::optional<std::int64_t> bank = resolved(ids, row.split);
   std::optional<std::int64_t> category = resolved(ids, row.account);
-  if (reviewed.category_account_id && active(*reviewed.category_account_id)) category = reviewed.category_account_id;
+  if (category_account_id && active(*category_account_id)) category = category_account_id;
   if (!bank || !category) return out;
   const std::optional<std::string> date = parse_iso_date(row.date);
   if (!date) {
@@ -33,9 +33,9 @@ PlannedRow plan_row(const ReviewedRow& reviewed, const std::map<std::string, std
   out.check = row.type == "Check";
   if (!out.check && row.type != "Deposit") return out;
   out.description = !row.name.empty() ? row.name : !row.memo.empty() ? row.memo : row.type;
-  if (reviewed.amount_refused) {
+  if (amount_refused) {
     out.step = PlannedRow::Step::refuse;
-    out.error = "Row " + *date + " " + out.description + ": " + *reviewed.amount_refused;
+    out.error = "Row " + *date + " " + out.description + ": " + *amount_refused;
     return out;
   }
   out.step = PlannedRow::Step::post;

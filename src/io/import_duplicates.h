@@ -34,8 +34,13 @@ struct PlannedRow {
 
 // The bank account is the resolved `split`; the category the row's chosen
 // account when `active` says it may be booked to, else the resolved `account`.
-PlannedRow plan_row(const ReviewedRow& reviewed, const std::map<std::string, std::int64_t>& ids,
-                    const std::function<bool(std::int64_t)>& active);
+PlannedRow plan_row(const ImportRow& row, std::optional<std::int64_t> category_account_id,
+                    const std::optional<std::string>& amount_refused,
+                    const std::map<std::string, std::int64_t>& ids, const std::function<bool(std::int64_t)>& active);
+inline PlannedRow plan_row(const ReviewedRow& reviewed, const std::map<std::string, std::int64_t>& ids,
+                           const std::function<bool(std::int64_t)>& active) {
+  return plan_row(reviewed.row, reviewed.category_account_id, reviewed.amount_refused, ids, active);
+}
 
 enum class DuplicateKind { none, certain, possible };
 

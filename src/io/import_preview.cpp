@@ -87,12 +87,10 @@ std::vector<DuplicateCheck> duplicate_marks(SQLite::Database& db, const ImportRo
   for (const auto& [name, s] : suggestions.items()) ids[name] = s["matched_id"].is_null() ? 0 : s["matched_id"].get<std::int64_t>();
   DuplicateFinder finder(db);
   std::vector<DuplicateCheck> marks(parsed.rows.size());
-  ReviewedRow reviewed;
   const auto active = [](std::int64_t) { return false; };  // no row has a category of its own yet
   for (std::size_t i = 0; i < parsed.rows.size(); ++i) {
-    reviewed.row = parsed.rows[i];
-    const PlannedRow planned = plan_row(reviewed, ids, active);
-    if (planned.step == PlannedRow::Step::post) marks[i] = finder.check(reviewed.row, planned);
+    const PlannedRow planned = plan_row(parsed.rows[i], std::nullopt, std::nullopt, ids, active);
+    if (planned.step == PlannedRow::Step::post) marks[i] = finder.check(parsed.rows[i], planned);
   }
   return marks;
 }

@@ -160,7 +160,7 @@ export function ImportPreview({ preview, fileName, onImport, onChangeColumns, on
             <thead><tr><th scope="col">Import</th><th scope="col">Date</th><th scope="col">Description</th><th scope="col" class="num">Amount</th><th scope="col">Category</th><th scope="col">Segment</th></tr></thead>
             <tbody>
               ${preview.rows.slice(0, ROWS_SHOWN).map((r, i) => html`
-                <tr key=${i} class=${r.duplicate ? 'import-marked' : ''}>
+                <tr key=${i}>
                   <td><input type="checkbox" aria-label=${`Import row ${i + 1}`} checked=${included[i]} onChange=${(e) => include(i, e.currentTarget.checked)} /></td>
                   <td>${formatDate(r.date) || r.date}</td>
                   <td>${r.name || r.memo}${r.num ? html` <span class="hint">#${r.num}</span>` : ''}${r.duplicate ? html`<span class=${`badge ${r.duplicate === 'certain' ? 'badge-warn' : ''}`}>${MARKS[r.duplicate]}</span>` : ''}</td>
