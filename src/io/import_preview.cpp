@@ -59,6 +59,7 @@ std::vector<FileStatement> file_statements(const ImportRows& parsed, const Previ
     }
   }
   for (const ImportRow& row : parsed.rows) {
+    if (row.split.empty()) continue;  // no account to book it to, so none to choose
     const auto [it, fresh] = at.try_emplace(row.split, out.size());
     if (fresh) out.push_back({row.split, file_account_key(source.format, source.header_key, row.split), "", ""});
     ++out[it->second].rows;
@@ -228,12 +229,10 @@ std::string import_preview(SQLite::Database& db, const ImportRows& parsed, const
   std::vector<std::string> keys;
   for (const FileStatement& s : statements) keys.push_back(s.key);
   const std::map<std::string, std::int64_t> remembered_ids = remembered_accounts(db, keys);
-  std::map<std::string, const Account*> remembered;
+  std::map<std::string, const Account*> remembered;  // by statement; null: none
   for (const FileStatement& s : statements) {
     const auto it = remembered_ids.find(s.key);
-    if (const Account* account = account_by_id(accounts, it == remembered_ids.end() ? std::nullopt : std::optional(it->second))) {
-      remembered[s.split] = account;
-    }
+    remembered[s.split] = it == remembered_ids.end() ? nullptr : account_by_id(accounts, it->second);
   }
 
   // For a statement: the user's choice so far, else the layout's account,
@@ -241,7 +240,9 @@ std::string import_preview(SQLite::Database& db, const ImportRows& parsed, const
   Json suggestions = Json::object();
   for (const std::string& name : names) {
     std::string type = guess_acct_type(name);
-    if (const auto choice = source.chosen.find(name); choice != source.chosen.end()) {
+    const auto statement = remembered.find(name);
+    const auto choice = source.chosen.find(name);
+    if (statement != remembered.end() && choice != source.chosen.end()) {
       const Account* account = account_by_id(accounts, choice->second);
       suggestions[name] = matched(account, account ? account->type : type);
       continue;
@@ -250,8 +251,8 @@ std::string import_preview(SQLite::Database& db, const ImportRows& parsed, const
       suggestions[name] = matched(file_account, file_account->type);
       continue;
     }
-    if (const auto it = remembered.find(name); it != remembered.end()) {
-      suggestions[name] = matched(it->second, it->second->type, true);
+    if (statement != remembered.end() && statement->second) {
+      suggestions[name] = matched(statement->second, statement->second->type, true);
       continue;
     }
     if (const auto category = deposits.find(name); category != deposits.end()) {
