@@ -17,8 +17,8 @@ std::optional<std::int64_t> resolved(const std::map<std::string, std::int64_t>& 
 }  // namespace
 
 PlannedRow plan_row(const ImportRow& row, std::optional<std::int64_t> category_account_id,
-                    const std::optional<std::string>& amount_refused,
-                    const std::map<std::string, std::int64_t>& ids, const std::function<bool(std::int64_t)>& active) {
+                    const std::optional<std::string>& amount_refused, const std::map<std::string, std::int64_t>& ids,
+                    const std::function<bool(std::int64_t)>& active) {
   PlannedRow out;
   const std::optional<std::int64_t> bank = resolved(ids, row.split);
   std::optional<std::int64_t> category = resolved(ids, row.account);
@@ -66,9 +66,12 @@ std::string duplicate_label(const PlannedRow& planned) {
 
 const char* duplicate_kind_text(DuplicateKind kind) {
   switch (kind) {
-    case DuplicateKind::certain: return "certain";
-    case DuplicateKind::possible: return "possible";
-    case DuplicateKind::none: break;
+    case DuplicateKind::certain:
+      return "certain";
+    case DuplicateKind::possible:
+      return "possible";
+    case DuplicateKind::none:
+      break;
   }
   return nullptr;
 }

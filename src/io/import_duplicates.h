@@ -22,21 +22,21 @@ namespace quilby {
 // A row that reaches the fingerprint step, or why it does not.
 struct PlannedRow {
   enum class Step { skip, refuse, post };
-  Step step = Step::skip;    // skip: left out without an error
-  std::string error;         // refuse: the error the import lists
+  Step step = Step::skip;  // skip: left out without an error
+  std::string error;       // refuse: the error the import lists
   std::int64_t bank = 0;
   std::int64_t category = 0;
-  std::string date;          // canonical
+  std::string date;  // canonical
   std::string description;
   bool check = false;
-  Cents amount = 0;          // magnitude
+  Cents amount = 0;  // magnitude
 };
 
 // The bank account is the resolved `split`; the category the row's chosen
 // account when `active` says it may be booked to, else the resolved `account`.
 PlannedRow plan_row(const ImportRow& row, std::optional<std::int64_t> category_account_id,
-                    const std::optional<std::string>& amount_refused,
-                    const std::map<std::string, std::int64_t>& ids, const std::function<bool(std::int64_t)>& active);
+                    const std::optional<std::string>& amount_refused, const std::map<std::string, std::int64_t>& ids,
+                    const std::function<bool(std::int64_t)>& active);
 inline PlannedRow plan_row(const ReviewedRow& reviewed, const std::map<std::string, std::int64_t>& ids,
                            const std::function<bool(std::int64_t)>& active) {
   return plan_row(reviewed.row, reviewed.category_account_id, reviewed.amount_refused, ids, active);

@@ -4,7 +4,6 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <string_view>
-#include <tuple>
 #include <unordered_set>
 
 #include "base/refusal.h"
@@ -249,16 +248,20 @@ ImportOutcome execute_import(SQLite::Database& db, const std::vector<ReviewedRow
         continue;
       }
     }
-    const auto [check, amount, bank, category] = std::tuple{planned.check, planned.amount, planned.bank, planned.category};
-    const PostingLine bank_line{.account_id = bank, .debit = check ? 0 : amount, .credit = check ? amount : 0,
-                                .cleared = row.cleared};
-    const PostingLine category_line{.account_id = category, .debit = check ? amount : 0,
-                                    .credit = check ? 0 : amount};
-    Posting& posting = pending.emplace_back(Posting{.date = planned.date, .description = planned.description, .reference = row.num,
-                                                    .property_tag = row.property, .import_fp = std::move(fp),
+    const bool check = planned.check;
+    const Cents amount = planned.amount;
+    const PostingLine bank_line{
+        .account_id = planned.bank, .debit = check ? 0 : amount, .credit = check ? amount : 0, .cleared = row.cleared};
+    const PostingLine category_line{
+        .account_id = planned.category, .debit = check ? amount : 0, .credit = check ? 0 : amount};
+    Posting& posting = pending.emplace_back(Posting{.date = planned.date,
+                                                    .description = planned.description,
+                                                    .reference = row.num,
+                                                    .property_tag = row.property,
+                                                    .import_fp = std::move(fp),
                                                     .audit = std::nullopt});
     posting.lines = check ? std::vector{category_line, bank_line} : std::vector{bank_line, category_line};
-    pending_payees.push_back({std::string(detail::trim(row.name)), category});
+    pending_payees.push_back({std::string(detail::trim(row.name)), planned.category});
     if (pending.size() == ROWS_AT_ONCE) flush();
   }
   flush();

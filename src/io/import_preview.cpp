@@ -25,8 +25,8 @@ Json account_json(const Account& a) {
 
 Json matched(const Account* account, std::string type, bool remembered = false) {
   if (!account) {
-    return {{"matched_id", nullptr}, {"matched_name", nullptr}, {"suggested_type", std::move(type)},
-            {"remembered", false}};
+    return {
+        {"matched_id", nullptr}, {"matched_name", nullptr}, {"suggested_type", std::move(type)}, {"remembered", false}};
   }
   return {{"matched_id", account->id},
           {"matched_name", account->code + " — " + account->name},
@@ -85,7 +85,8 @@ Json statements_json(const std::vector<FileStatement>& statements, const Json& s
 // a new account standing as one no entry is booked to yet.
 std::vector<DuplicateCheck> duplicate_marks(SQLite::Database& db, const ImportRows& parsed, const Json& suggestions) {
   std::map<std::string, std::int64_t> ids;
-  for (const auto& [name, s] : suggestions.items()) ids[name] = s["matched_id"].is_null() ? 0 : s["matched_id"].get<std::int64_t>();
+  for (const auto& [name, s] : suggestions.items())
+    ids[name] = s["matched_id"].is_null() ? 0 : s["matched_id"].get<std::int64_t>();
   DuplicateFinder finder(db);
   std::vector<DuplicateCheck> marks(parsed.rows.size());
   const auto active = [](std::int64_t) { return false; };  // no row has a category of its own yet
@@ -221,7 +222,8 @@ std::string import_preview(SQLite::Database& db, const ImportRows& parsed, const
 
   const bool mapped = source.format == "mapped";
   const Account* file_account = nullptr;
-  if (mapped && source.column_map) file_account = account_by_id(accounts, whole_number(source.column_map->value("account_id", Json())));
+  if (mapped && source.column_map)
+    file_account = account_by_id(accounts, whole_number(source.column_map->value("account_id", Json())));
   const std::string file_label = parsed.rows.front().split;
   const std::map<std::string, bool> deposits = mapped ? mapped_category_deposits(parsed) : std::map<std::string, bool>{};
 

@@ -182,8 +182,8 @@ Answer execute_import_request(Request& request) {
   if (fs::exists(enc_path(db_path), ec) && !backup_enc(db_path, "pre-import")) {
     throw Refusal(500, "Import aborted: the pre-import safety backup could not be created. Nothing was imported.");
   }
-  return Answer::json(import_outcome_json(
-      get_db([&](SQLite::Database& db) { return execute_import(db, import.rows, import.decisions, import.statements); })));
+  return Answer::json(import_outcome_json(get_db(
+      [&](SQLite::Database& db) { return execute_import(db, import.rows, import.decisions, import.statements); })));
 }
 
 Answer list_csv_mappings(Request&) {

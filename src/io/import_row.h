@@ -38,11 +38,11 @@ struct BadRow {
 
 // One statement of an OFX download: the account it is for and its currency.
 struct StatementAccount {
-  std::string label;     // the rows' `split`
-  std::string acct_id;   // ACCTID, '' when the file has none
-  std::string bank_id;   // BANKID ('' for a card)
-  std::string acct_type; // ACCTTYPE
-  std::string currency;  // CURDEF
+  std::string label;      // the rows' `split`
+  std::string acct_id;    // ACCTID, '' when the file has none
+  std::string bank_id;    // BANKID ('' for a card)
+  std::string acct_type;  // ACCTTYPE
+  std::string currency;   // CURDEF
 };
 
 struct ImportRows {

@@ -24,8 +24,8 @@ Json proposed_mapping(const Json& preview) {
   for (const Json& name : preview.value("qb_names", Json::array())) {
     const Json& s = preview.at("suggestions").at(name.get<std::string>());
     mapping[name.get<std::string>()] = s["matched_id"].is_null()
-                                            ? Json{{"create", true}, {"acct_type", s["suggested_type"]}}
-                                            : Json{{"account_id", s["matched_id"]}};
+                                           ? Json{{"create", true}, {"acct_type", s["suggested_type"]}}
+                                           : Json{{"account_id", s["matched_id"]}};
   }
   return mapping;
 }

@@ -62,7 +62,8 @@ class ImportReviewApiTest : public OpenCompanySuite<ImportReviewApiTest> {
   }
 
   static std::int64_t new_bank_account(const std::string& code, const std::string& name) {
-    const Reply reply = client->post("/api/accounts", {{"code", code}, {"name", name}, {"type", "asset"}, {"is_bank", true}});
+    const Reply reply =
+        client->post("/api/accounts", {{"code", code}, {"name", name}, {"type", "asset"}, {"is_bank", true}});
     EXPECT_EQ(reply.status, 200) << reply.body;
     return account_id(name);
   }
@@ -107,8 +108,9 @@ TEST_F(ImportReviewApiTest, TheSecondImportOfAStatementProposesItsAccountAndMark
   Json outcome = execute(screen_rows(first), mapping, statements_of(first));
   EXPECT_EQ(outcome["imported"], 3) << outcome.dump();
   EXPECT_EQ(outcome["left_out"], 0);
-  EXPECT_EQ(statement_audit(), std::vector<std::string>{
-                                   "create: Statements of \"Checking ...7788\" are imported into 1070 — Credit Union Share Draft"});
+  EXPECT_EQ(statement_audit(),
+            std::vector<std::string>{
+                "create: Statements of \"Checking ...7788\" are imported into 1070 — Credit Union Share Draft"});
 
   // The same file again: the account chosen is proposed and every row is marked before anything is written.
   Json second = preview("remembered.ofx");
@@ -143,13 +145,15 @@ TEST_F(ImportReviewApiTest, TheSecondImportOfAStatementProposesItsAccountAndMark
   outcome = execute(rows, proposed_mapping(moved), statements_of(moved));
   EXPECT_EQ(outcome["imported"], 0) << outcome.dump();
   EXPECT_EQ(outcome["left_out"], 3);
-  EXPECT_EQ(statement_audit().front(), "update: Statements of \"Checking ...7788\" are imported into 1071 — Share Savings");
+  EXPECT_EQ(statement_audit().front(),
+            "update: Statements of \"Checking ...7788\" are imported into 1071 — Share Savings");
   EXPECT_EQ(preview("remembered.ofx")["suggestions"]["Checking ...7788"]["matched_id"], other);
 }
 
 TEST_F(ImportReviewApiTest, EachStatementOfAFileGoesToItsOwnAccount) {
   const std::int64_t checking = new_bank_account("1080", "Two Statement Checking");
-  const Reply card_reply = client->post("/api/accounts", {{"code", "2180"}, {"name", "Loonie Card"}, {"type", "liability"}});
+  const Reply card_reply =
+      client->post("/api/accounts", {{"code", "2180"}, {"name", "Loonie Card"}, {"type", "liability"}});
   ASSERT_EQ(card_reply.status, 200) << card_reply.body;
   const std::int64_t card = account_id("Loonie Card");
 
@@ -182,8 +186,11 @@ TEST_F(ImportReviewApiTest, EachStatementOfAFileGoesToItsOwnAccount) {
 // so that the identical row after it keeps its own fingerprint.
 TEST_F(ImportReviewApiTest, ACsvFileMarksPossibleDuplicatesAndRemembersItsAccount) {
   const std::int64_t chosen = new_bank_account("1090", "Window Account");
-  const Json layout = {{"date", "Posted"}, {"description", "Details"}, {"amount", "Debit/Credit"},
-                       {"date_format", "ymd"}, {"bank_label", "Card Checking"}};
+  const Json layout = {{"date", "Posted"},
+                       {"description", "Details"},
+                       {"amount", "Debit/Credit"},
+                       {"date_format", "ymd"},
+                       {"bank_label", "Card Checking"}};
   const std::map<std::string, std::string> fields = {{"column_map", layout.dump()}};
   Json first = preview("twice.csv", fields);
   ASSERT_EQ(first["statements"].size(), 1u) << first.dump();
@@ -211,9 +218,10 @@ TEST_F(ImportReviewApiTest, MalformedChoicesAreRefused) {
                                   {{"statement_accounts", R"({"Checking ...7788": "first"})"}});
   EXPECT_EQ(bad_choice.status, 400) << bad_choice.body;
   EXPECT_EQ(bad_choice.json()["error"], "Invalid statement accounts.");
-  for (const Json& statements : {Json("all"), Json::array({Json{{"split", "A"}}}), Json::array({Json{{"split", "A"}, {"key", std::string(200, 'a')}}})}) {
-    const Reply reply = client->post("/api/import/execute",
-                                     {{"rows", Json::array()}, {"mapping", Json::object()}, {"statements", statements}});
+  for (const Json& statements : {Json("all"), Json::array({Json{{"split", "A"}}}),
+                                 Json::array({Json{{"split", "A"}, {"key", std::string(200, 'a')}}})}) {
+    const Reply reply = client->post(
+        "/api/import/execute", {{"rows", Json::array()}, {"mapping", Json::object()}, {"statements", statements}});
     EXPECT_EQ(reply.status, 400) << statements.dump();
     EXPECT_EQ(reply.json()["error"], "Invalid import request (rows/mapping missing).");
   }
