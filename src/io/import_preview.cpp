@@ -246,7 +246,7 @@ std::string import_preview(SQLite::Database& db, const ImportRows& parsed, const
     const auto choice = source.chosen.find(name);
     if (statement != remembered.end() && choice != source.chosen.end()) {
       const Account* account = account_by_id(accounts, choice->second);
-      suggestions[name] = matched(account, account ? account->type : type);
+      suggestions[name] = matched(account, account ? account->type : type, account && account == statement->second);
       continue;
     }
     if (file_account && name == file_label) {

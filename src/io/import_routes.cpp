@@ -15,6 +15,7 @@
 #include "io/import_request.h"
 #include "io/mapped_csv.h"
 #include "io/text_tools.h"
+#include "shell/body_json.h"
 #include "shell/pipeline.h"
 #include "vault/backups.h"
 #include "vault/container.h"
@@ -33,8 +34,10 @@ constexpr std::size_t MAX_BAD_LINES_SHOWN = 5;
 std::optional<Json> column_map_field(const Request& request) {
   const std::optional<std::string> text = request.form_value("column_map");
   if (!text || detail::trim(*text).empty()) return std::nullopt;
-  Json map = Json::parse(*text, nullptr, false);
-  if (!map.is_object()) throw bad_request("Invalid column map.");
+  // Depth-bounded like a request body: a form field is no less outside input.
+  std::optional<Json> parsed = parse_body_json(*text);
+  if (!parsed || !parsed->is_object()) throw bad_request("Invalid column map.");
+  Json map = std::move(*parsed);
   column_layout_from_json(map);  // a member of the wrong type is refused here, before any reading
   return map;
 }
@@ -45,9 +48,9 @@ std::map<std::string, std::optional<std::int64_t>> chosen_accounts_field(const R
   std::map<std::string, std::optional<std::int64_t>> chosen;
   const std::optional<std::string> text = request.form_value("statement_accounts");
   if (!text || detail::trim(*text).empty()) return chosen;
-  const Json map = Json::parse(*text, nullptr, false);
-  if (!map.is_object()) throw bad_request("Invalid statement accounts.");
-  for (const auto& [split, id] : map.items()) {
+  const std::optional<Json> map = parse_body_json(*text);
+  if (!map || !map->is_object()) throw bad_request("Invalid statement accounts.");
+  for (const auto& [split, id] : map->items()) {
     const std::optional<std::int64_t> account = whole_number(id);
     if (!account && !id.is_null()) throw bad_request("Invalid statement accounts.");
     chosen[split] = account;

@@ -148,6 +148,8 @@ TEST_F(ImportReviewApiTest, TheSecondImportOfAStatementProposesItsAccountAndMark
   EXPECT_EQ(statement_audit().front(),
             "update: Statements of \"Checking ...7788\" are imported into 1071 — Share Savings");
   EXPECT_EQ(preview("remembered.ofx")["suggestions"]["Checking ...7788"]["matched_id"], other);
+  const Json back = preview("remembered.ofx", {{"statement_accounts", Json{{"Checking ...7788", other}}.dump()}});
+  EXPECT_EQ(back["suggestions"]["Checking ...7788"]["remembered"], true) << "chosen again, it is still last time's";
 }
 
 TEST_F(ImportReviewApiTest, EachStatementOfAFileGoesToItsOwnAccount) {
@@ -218,6 +220,11 @@ TEST_F(ImportReviewApiTest, MalformedChoicesAreRefused) {
                                   {{"statement_accounts", R"({"Checking ...7788": "first"})"}});
   EXPECT_EQ(bad_choice.status, 400) << bad_choice.body;
   EXPECT_EQ(bad_choice.json()["error"], "Invalid statement accounts.");
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  for (const char* field : {"statement_accounts", "column_map"}) {
+    const Reply reply = upload(*client, "twice.csv", import_fixture("twice.csv"), {{field, deep}});
+    EXPECT_EQ(reply.status, 400) << field << ": " << reply.body.substr(0, 200);
+  }
   for (const Json& statements : {Json("all"), Json::array({Json{{"split", "A"}}}),
                                  Json::array({Json{{"split", "A"}, {"key", std::string(200, 'a')}}})}) {
     const Reply reply = client->post(
