@@ -107,6 +107,15 @@ constexpr const char* kTables[] = {
       created_at TEXT DEFAULT (datetime('now')),
       updated_at TEXT DEFAULT (datetime('now'))
     ))",
+    // The account each statement account of an import file was booked to.
+    R"(CREATE TABLE IF NOT EXISTS statement_accounts (
+      id INTEGER PRIMARY KEY AUTOINCREMENT,
+      statement_key TEXT NOT NULL UNIQUE,
+      label TEXT NOT NULL DEFAULT '',
+      account_id INTEGER NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+      created_at TEXT DEFAULT (datetime('now')),
+      updated_at TEXT DEFAULT (datetime('now'))
+    ))",
     R"(CREATE TABLE IF NOT EXISTS company_profile (
       id INTEGER PRIMARY KEY CHECK (id = 1),
       company_name TEXT DEFAULT '',

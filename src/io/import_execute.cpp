@@ -10,7 +10,8 @@
 #include "books/dates.h"
 #include "books/money.h"
 #include "io/account_chain.h"
-#include "io/import_fingerprint.h"
+#include "io/import_duplicates.h"
+#include "io/statement_accounts.h"
 #include "io/text_tools.h"
 #include "ledger/posting.h"
 #include "settings/segment_rule.h"
@@ -46,12 +47,6 @@ std::map<std::string, std::int64_t> resolve_names(SQLite::Database& db,
   return ids;
 }
 
-std::optional<std::int64_t> resolved(const std::map<std::string, std::int64_t>& ids, const std::string& name) {
-  const auto it = ids.find(name);
-  if (it == ids.end()) return std::nullopt;
-  return it->second;
-}
-
 // The closed period gets the sentence the journal screens show for it.
 std::string failure_reason(const std::exception& error) {
   const bool closed = dynamic_cast<const SQLite::Exception*>(&error) &&
@@ -84,11 +79,7 @@ class RowWriter {
         row_undo_(db, "ROLLBACK TO import_row"),
         payee_begin_(db, "SAVEPOINT import_payee"),
         payee_release_(db, "RELEASE import_payee"),
-        payee_undo_(db, "ROLLBACK TO import_payee") {
-    // One read of the fingerprints already stored instead of one look-up a row.
-    SQLite::Statement stored(db, "SELECT import_fp FROM transactions WHERE import_fp IS NOT NULL");
-    while (stored.executeStep()) taken_.insert(stored.getColumn(0).getString());
-  }
+        payee_undo_(db, "ROLLBACK TO import_payee") {}
 
   bool account_active(std::int64_t id) {
     active_.reset();
@@ -118,8 +109,6 @@ class RowWriter {
     for (std::size_t i = 0; i < postings.size(); ++i) failures.push_back(post_row(postings[i], payees[i]));
     return failures;
   }
-
-  bool fingerprint_taken(const std::string& fp) const { return taken_.contains(fp); }
 
   // Creates the payee when new and gives it the category when it has no
   // default account; a failure here never stops the row. Once a name has
@@ -182,18 +171,23 @@ class RowWriter {
   SQLite::Statement payee_begin_;
   SQLite::Statement payee_release_;
   SQLite::Statement payee_undo_;
-  std::unordered_set<std::string> taken_;  // fingerprints stored before this import
   std::unordered_set<std::string> learned_;
 };
 
 }  // namespace
 
 ImportOutcome execute_import(SQLite::Database& db, const std::vector<ReviewedRow>& rows,
-                             const std::map<std::string, NameDecision>& decisions) {
+                             const std::map<std::string, NameDecision>& decisions,
+                             const std::vector<StatementChoice>& statements) {
   ImportOutcome out;
   const std::map<std::string, std::int64_t> ids = resolve_names(db, decisions, out.errors);
+  for (const StatementChoice& statement : statements) {
+    if (const auto it = ids.find(statement.split); it != ids.end()) {
+      remember_account(db, statement.key, statement.split, it->second);
+    }
+  }
   RowWriter writer(db);
-  FingerprintCounter counter;
+  DuplicateFinder finder(db);
   int untagged = 0;
 
   std::vector<Posting> pending;
@@ -216,67 +210,58 @@ ImportOutcome execute_import(SQLite::Database& db, const std::vector<ReviewedRow
     pending_payees.clear();
   };
 
+  const auto active = [&](std::int64_t id) { return writer.account_active(id); };
   for (const ReviewedRow& reviewed : rows) {
     const ImportRow& row = reviewed.row;
-    const std::optional<std::int64_t> bank = resolved(ids, row.split);
-    std::optional<std::int64_t> category = resolved(ids, row.account);
-    if (reviewed.category_account_id && writer.account_active(*reviewed.category_account_id)) {
-      category = reviewed.category_account_id;
-    }
-    if (!bank || !category) {
-      ++out.skipped;
-      continue;
-    }
-    const std::optional<std::string> date = parse_iso_date(row.date);
-    if (!date) {
+    const PlannedRow planned = plan_row(reviewed, ids, active);
+    if (planned.step == PlannedRow::Step::refuse && !reviewed.left_out) {
       flush();
-      keep_first(out.errors, "Row skipped — invalid date '" + row.date + "'", MAX_ERRORS);
+      keep_first(out.errors, planned.error, MAX_ERRORS);
+    }
+    if (planned.step != PlannedRow::Step::post) {
       ++out.skipped;
+      out.left_out += reviewed.left_out;
       continue;
     }
-    const bool check = row.type == "Check";
-    if (!check && row.type != "Deposit") {
+    // A row the user left out is still counted, so the rows after it keep their fingerprints.
+    const DuplicateCheck duplicate = finder.check(row, planned);
+    if (reviewed.left_out) {
       ++out.skipped;
+      ++out.left_out;
       continue;
     }
-    const Cents amount = row.amount < 0 ? -row.amount : row.amount;
-    const std::string description = !row.name.empty() ? row.name : !row.memo.empty() ? row.memo : row.type;
-    if (reviewed.amount_refused) {
-      flush();
-      keep_first(out.errors, "Row " + *date + " " + description + ": " + *reviewed.amount_refused, MAX_ERRORS);
-      ++out.skipped;
-      continue;
-    }
-
-    std::optional<std::string> fp = counter.next(fingerprint_basis(row, *date, *bank));
-    if (writer.fingerprint_taken(*fp)) {
-      const std::string label = *date + "  " + description + "  " + (check ? "-" : "+") + money_text(amount);
-      if (row.fitid && !row.fitid->empty()) {
+    std::optional<std::string> fp = duplicate.fp;
+    if (duplicate.kind != DuplicateKind::none) {
+      if (reviewed.approved_fp == fp) {
+        fp.reset();  // the user confirmed it: a second movement of the same kind
+      } else if (duplicate.kind == DuplicateKind::certain) {
         ++out.skipped_duplicates;
-        keep_first(out.duplicate_details, label, MAX_DUPLICATE_DETAILS);
+        keep_first(out.duplicate_details, duplicate_label(planned), MAX_DUPLICATE_DETAILS);
         continue;
-      }
-      if (reviewed.approved_fp != fp) {
+      } else {
         if (out.heuristic_duplicates.size() < MAX_REVIEW_ROWS) {
           Json copy = *reviewed.sent;
           copy["_approved_fp"] = *fp;
           out.heuristic_duplicates.push_back(std::move(copy));
-          out.heuristic_labels.push_back(label);
+          out.heuristic_labels.push_back(duplicate_label(planned));
         }
         continue;
       }
-      fp.reset();  // the user confirmed it: a second movement of the same kind
     }
-
-    const PostingLine bank_line{.account_id = *bank, .debit = check ? 0 : amount, .credit = check ? amount : 0,
-                                .cleared = row.cleared};
-    const PostingLine category_line{.account_id = *category, .debit = check ? amount : 0,
-                                    .credit = check ? 0 : amount};
-    Posting& posting = pending.emplace_back(Posting{.date = *date, .description = description, .reference = row.num,
-                                                    .property_tag = row.property, .import_fp = std::move(fp),
+    const bool check = planned.check;
+    const Cents amount = planned.amount;
+    const PostingLine bank_line{
+        .account_id = planned.bank, .debit = check ? 0 : amount, .credit = check ? amount : 0, .cleared = row.cleared};
+    const PostingLine category_line{
+        .account_id = planned.category, .debit = check ? amount : 0, .credit = check ? 0 : amount};
+    Posting& posting = pending.emplace_back(Posting{.date = planned.date,
+                                                    .description = planned.description,
+                                                    .reference = row.num,
+                                                    .property_tag = row.property,
+                                                    .import_fp = std::move(fp),
                                                     .audit = std::nullopt});
     posting.lines = check ? std::vector{category_line, bank_line} : std::vector{bank_line, category_line};
-    pending_payees.push_back({std::string(detail::trim(row.name)), *category});
+    pending_payees.push_back({std::string(detail::trim(row.name)), planned.category});
     if (pending.size() == ROWS_AT_ONCE) flush();
   }
   flush();
@@ -293,6 +278,7 @@ Json import_outcome_json(const ImportOutcome& outcome) {
   return {{"imported", outcome.imported},
           {"skipped", outcome.skipped},
           {"skipped_duplicates", outcome.skipped_duplicates},
+          {"left_out", outcome.left_out},
           {"duplicate_details", outcome.duplicate_details},
           {"heuristic_duplicates", outcome.heuristic_duplicates},
           {"heuristic_labels", outcome.heuristic_labels},

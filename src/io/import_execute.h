@@ -30,6 +30,14 @@ struct ReviewedRow {
   std::optional<std::string> approved_fp;           // a possible duplicate the user confirmed
   const Json* sent = nullptr;                       // the row as received, returned for review
   std::optional<std::string> amount_refused;        // why its amount cannot be booked
+  bool left_out = false;                            // the user chose to skip it in the preview
+};
+
+// The account a statement of the file (its `split`) goes to is remembered
+// under the key the preview gave it.
+struct StatementChoice {
+  std::string split;
+  std::string key;
 };
 
 // The lists hold only what the screen shows: the first 20 duplicate labels,
@@ -38,6 +46,7 @@ struct ImportOutcome {
   int imported = 0;
   int skipped = 0;
   int skipped_duplicates = 0;
+  int left_out = 0;  // rows the user skipped in the preview, counted in `skipped` too
   std::vector<std::string> duplicate_details;
   std::vector<Json> heuristic_duplicates;
   std::vector<std::string> heuristic_labels;
@@ -47,9 +56,10 @@ struct ImportOutcome {
 
 // The request body the rows were read from must outlive the call.
 ImportOutcome execute_import(SQLite::Database& db, const std::vector<ReviewedRow>& rows,
-                             const std::map<std::string, NameDecision>& decisions);
+                             const std::map<std::string, NameDecision>& decisions,
+                             const std::vector<StatementChoice>& statements = {});
 
-// `imported`, `skipped`, the duplicates and messages.
+// `imported`, `skipped`, `left_out`, the duplicates and messages.
 Json import_outcome_json(const ImportOutcome& outcome);
 
 }  // namespace quilby

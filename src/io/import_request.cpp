@@ -51,6 +51,7 @@ ReviewedRow reviewed_row(const Json& sent) {
   r.cleared = !row.contains("cleared") || truthy(row["cleared"]);
   if (std::string fitid = text_of(row, "fitid"); !fitid.empty()) r.fitid = std::move(fitid);
   if (row.contains("category_account_id")) out.category_account_id = whole_number(row["category_account_id"]);
+  if (const auto skip = row.find("skip"); skip != row.end()) out.left_out = truthy(*skip);
   if (const auto fp = row.find("_approved_fp"); fp != row.end() && fp->is_string()) out.approved_fp = fp->get<std::string>();
   return out;
 }
@@ -69,6 +70,20 @@ NameDecision name_decision(const std::string& name, const Json& sent) {
   return decision;
 }
 
+// A statement key is a digest the preview gave; anything far longer is no key.
+constexpr std::size_t MAX_STATEMENT_KEY = 128;
+
+StatementChoice statement_choice(const Json& sent) {
+  if (!sent.is_object()) refuse_import_request();
+  const auto split = sent.find("split");
+  const auto key = sent.find("key");
+  if (split == sent.end() || !split->is_string() || key == sent.end() || !key->is_string() ||
+      key->get<std::string>().empty() || key->get<std::string>().size() > MAX_STATEMENT_KEY) {
+    refuse_import_request();
+  }
+  return {split->get<std::string>(), key->get<std::string>()};
+}
+
 }  // namespace
 
 ImportRequest read_import_request(const Json& body) {
@@ -81,6 +96,10 @@ ImportRequest read_import_request(const Json& body) {
   request.rows.reserve(rows->size());
   for (const Json& row : *rows) request.rows.push_back(reviewed_row(row));
   for (const auto& [name, decision] : mapping->items()) request.decisions.emplace(name, name_decision(name, decision));
+  if (const auto statements = body.find("statements"); statements != body.end()) {
+    if (!statements->is_array()) refuse_import_request();
+    for (const Json& statement : *statements) request.statements.push_back(statement_choice(statement));
+  }
   return request;
 }
 

@@ -1,9 +1,11 @@
 #include "io/import_routes.h"
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
+#include "base/json_fields.h"
 #include "base/refusal.h"
 #include "io/csv_mappings.h"
 #include "io/csv_proposals.h"
@@ -13,6 +15,7 @@
 #include "io/import_request.h"
 #include "io/mapped_csv.h"
 #include "io/text_tools.h"
+#include "shell/body_json.h"
 #include "shell/pipeline.h"
 #include "vault/backups.h"
 #include "vault/container.h"
@@ -31,10 +34,28 @@ constexpr std::size_t MAX_BAD_LINES_SHOWN = 5;
 std::optional<Json> column_map_field(const Request& request) {
   const std::optional<std::string> text = request.form_value("column_map");
   if (!text || detail::trim(*text).empty()) return std::nullopt;
-  Json map = Json::parse(*text, nullptr, false);
-  if (!map.is_object()) throw bad_request("Invalid column map.");
+  // Depth-bounded like a request body: a form field is no less outside input.
+  std::optional<Json> parsed = parse_body_json(*text);
+  if (!parsed || !parsed->is_object()) throw bad_request("Invalid column map.");
+  Json map = std::move(*parsed);
   column_layout_from_json(map);  // a member of the wrong type is refused here, before any reading
   return map;
+}
+
+// The accounts chosen so far for the file's statements: an object from each
+// `split` to an account id, or null for a new account.
+std::map<std::string, std::optional<std::int64_t>> chosen_accounts_field(const Request& request) {
+  std::map<std::string, std::optional<std::int64_t>> chosen;
+  const std::optional<std::string> text = request.form_value("statement_accounts");
+  if (!text || detail::trim(*text).empty()) return chosen;
+  const std::optional<Json> map = parse_body_json(*text);
+  if (!map || !map->is_object()) throw bad_request("Invalid statement accounts.");
+  for (const auto& [split, id] : map->items()) {
+    const std::optional<std::int64_t> account = whole_number(id);
+    if (!account && !id.is_null()) throw bad_request("Invalid statement accounts.");
+    chosen[split] = account;
+  }
+  return chosen;
 }
 
 std::string no_mapped_rows_message(const ImportRows& parsed) {
@@ -106,6 +127,7 @@ std::optional<ParsedUpload> parse_with_layout(const fs::path& file, std::optiona
   }
   parsed.source.format = "mapped";
   parsed.source.column_map = std::move(column_map);
+  parsed.source.header_key = key;
   return parsed;
 }
 
@@ -117,6 +139,7 @@ Answer parse_import(Request& request) {
   const ImportKind kind = import_kind(file->filename);
   std::optional<Json> column_map = column_map_field(request);
   const bool ask = request.form_value("columns") == "1";
+  std::map<std::string, std::optional<std::int64_t>> chosen = chosen_accounts_field(request);
   const TemporaryUpload upload(file->content, file->filename);
 
   ParsedUpload parsed;
@@ -133,6 +156,7 @@ Answer parse_import(Request& request) {
     parsed = std::move(*mapped);
   }
   if (parsed.rows.rows.empty()) throw bad_request(no_rows_message(parsed.source.format));
+  parsed.source.chosen = std::move(chosen);
 
   if (parsed.save_key) begin_writing_part();  // the layout is saved with the company
   Answer preview;  // JSON by default
@@ -161,8 +185,8 @@ Answer execute_import_request(Request& request) {
   if (fs::exists(enc_path(db_path), ec) && !backup_enc(db_path, "pre-import")) {
     throw Refusal(500, "Import aborted: the pre-import safety backup could not be created. Nothing was imported.");
   }
-  return Answer::json(import_outcome_json(
-      get_db([&](SQLite::Database& db) { return execute_import(db, import.rows, import.decisions); })));
+  return Answer::json(import_outcome_json(get_db(
+      [&](SQLite::Database& db) { return execute_import(db, import.rows, import.decisions, import.statements); })));
 }
 
 Answer list_csv_mappings(Request&) {

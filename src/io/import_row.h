@@ -36,6 +36,15 @@ struct BadRow {
   bool operator==(const BadRow&) const = default;
 };
 
+// One statement of an OFX download: the account it is for and its currency.
+struct StatementAccount {
+  std::string label;      // the rows' `split`
+  std::string acct_id;    // ACCTID, '' when the file has none
+  std::string bank_id;    // BANKID ('' for a card)
+  std::string acct_type;  // ACCTTYPE
+  std::string currency;   // CURDEF
+};
+
 struct ImportRows {
   std::vector<ImportRow> rows;
   std::string source;  // "qif", "ofx", "mapped"; '' for the register and paired-row CSVs
@@ -47,6 +56,7 @@ struct ImportRows {
   std::vector<BadRow> bad;  // mapped CSV and OFX: rows left out, with the reason
   std::vector<std::string> possible_deposits;
   std::vector<std::string> headers;
+  std::vector<StatementAccount> statements;  // OFX: one per distinct `split`, in file order
 };
 
 // Bounds on what one import file may hold, so a hostile file cannot exhaust memory.

@@ -295,7 +295,7 @@ ImportRows parse_ofx_data(std::string_view bytes) {
   // One download may hold several statements (a checking and a savings
   // account, two cards); each row belongs to the account of its own.
   struct Account {
-    std::optional<std::string> id, type;
+    std::optional<std::string> id, type, bank, currency;
     bool seen = false;
   };
   std::vector<Account> statements(1);
@@ -348,6 +348,9 @@ ImportRows parse_ofx_data(std::string_view bytes) {
       Account& account = statements.back();
       if (!account.id && detail::ascii_iequal(tag->name, "ACCTID")) account.id = value_text(*tag);
       if (!account.type && detail::ascii_iequal(tag->name, "ACCTTYPE")) account.type = value_text(*tag);
+      if (!account.bank && detail::ascii_iequal(tag->name, "BANKID")) account.bank = value_text(*tag);
+    } else if (!statements.back().currency && detail::ascii_iequal(tag->name, "CURDEF")) {
+      statements.back().currency = value_text(*tag);
     }
   }
   finish();
@@ -355,11 +358,23 @@ ImportRows parse_ofx_data(std::string_view bytes) {
   // A statement without an account block of its own keeps the file's first account.
   const auto first_seen = std::find_if(statements.begin(), statements.end(), [](const Account& a) { return a.seen; });
   std::vector<NamedAccount> named_accounts;
+  std::vector<const Account*> named_by;
   for (const Account& account : statements) {
     const Account& named = account.seen || first_seen == statements.end() ? account : *first_seen;
     named_accounts.push_back({named.id.value_or(""), named.type.value_or("")});
+    named_by.push_back(&named);
   }
   const std::vector<std::string> labels = account_labels(named_accounts);
+  std::vector<bool> has_rows(statements.size());
+  for (const Transaction& t : transactions) has_rows[t.statement] = true;
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    const bool listed = std::any_of(out.statements.begin(), out.statements.end(),
+                                    [&](const StatementAccount& s) { return s.label == labels[i]; });
+    if (!has_rows[i] || listed) continue;
+    const Account& named = *named_by[i];
+    out.statements.push_back({labels[i], named.id.value_or(""), named.bank.value_or(""), named.type.value_or(""),
+                              statements[i].currency.value_or("")});
+  }
 
   const std::optional<char> file_decimal = file_decimal_mark(transactions);
   out.rows.reserve(transactions.size());

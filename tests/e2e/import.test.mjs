@@ -1,12 +1,13 @@
 // Importing bank files in a real browser against the real server: a CSV of
 // an unknown layout through the column-mapping step, then an OFX statement,
-// each seen afterwards in the journal and the bank account's register.
+// each seen afterwards in the journal and the bank account's register; a
+// statement imported twice, its account proposed and its rows marked.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, test } from 'node:test';
-import { createCompany, openScreen, screenshot, withQuilbyAndBrowser } from './harness.mjs';
+import { callApi, createCompany, openScreen, screenshot, withQuilbyAndBrowser } from './harness.mjs';
 
 const FIXTURES = join(dirname(fileURLToPath(import.meta.url)), '..', 'fixtures', 'io', 'import');
 const fixture = (name) => ({ name, mimeType: 'application/octet-stream', buffer: readFileSync(join(FIXTURES, name)) });
@@ -95,12 +96,57 @@ describe('importing bank files', () => {
     await main().getByText('CORNER HARDWARE #12').first().waitFor();
     await main().getByText('TENANT RENT MARCH').first().waitFor();
 
-    // The same statement again: nothing new, both rows recognised.
+    // The same statement again: nothing new, both rows recognised before the import and left out.
     await openScreen(page, '#/import', 'Import');
     await chooseFile('statement.ofx');
-    await main().getByRole('button', { name: 'Import 2 rows' }).click();
-    await main().getByText('0 imported, 2 duplicates, 0 errors.').waitFor();
+    await main().getByText('2 rows were imported before. They are left out unless you tick them.').waitFor();
+    await main().getByRole('button', { name: 'Import 0 rows' }).click();
+    await main().getByText('0 imported, 2 left out, 0 duplicates, 0 errors.').waitFor();
     await screenshot(page, 'import-ofx-again');
+    assertClean();
+  });
+
+  test('a statement imported twice proposes the account chosen the first time and marks its rows', async () => {
+    await callApi(page, 'POST', '/api/accounts', { code: '1065', name: 'Main Street Bank', type: 'asset', is_bank: true });
+    const chosen = (await call('GET', '/api/accounts')).find((a) => a.code === '1065');
+    await openScreen(page, '#/', 'Dashboard');
+    await openScreen(page, '#/import', 'Import');
+    await chooseFile('remembered.ofx');
+    const own = main().getByRole('table', { name: "The file's own accounts" });
+    await own.getByRole('cell', { name: 'USD' }).waitFor();
+    const into = own.getByLabel('Book Checking ...7788 to');
+    assert.equal(await into.inputValue(), 'create', 'nothing to remember yet');
+    await into.selectOption(String(chosen.id));
+    await main().getByRole('button', { name: 'Import 3 rows' }).click();
+    await main().getByText('3 imported, 0 duplicates, 0 errors.').waitFor();
+
+    await main().getByRole('button', { name: 'Import another file' }).click();
+    await chooseFile('remembered.ofx');
+    await main().getByText('3 rows were imported before. They are left out unless you tick them.').waitFor();
+    assert.equal(await into.inputValue(), String(chosen.id), 'the account of the first import is proposed');
+    await own.getByText('as last time').waitFor();
+    const rows = main().getByRole('table', { name: 'Rows to import' });
+    assert.equal(await rows.getByText('duplicate', { exact: true }).count(), 3);
+    assert.equal(await main().getByLabel('Import row 1').isChecked(), false, 'a duplicate is left out');
+    await screenshot(page, 'import-duplicates-marked');
+
+    // Another account: nothing is booked to it, so no row is marked; back again, the marks return.
+    await into.selectOption('create');
+    await main().getByRole('button', { name: 'Import 3 rows' }).waitFor();
+    assert.equal(await rows.getByText('duplicate', { exact: true }).count(), 0);
+    await into.focus();
+    await into.selectOption(String(chosen.id));
+    await main().getByRole('button', { name: 'Import 0 rows' }).waitFor();
+    assert.equal(await rows.getByText('duplicate', { exact: true }).count(), 3);
+
+    // A marked row ticked from the keyboard is imported all the same.
+    const first = main().getByLabel('Import row 3');
+    await first.focus();
+    await first.press('Space');
+    await main().getByRole('button', { name: 'Import 1 row' }).click();
+    await main().getByText('1 imported, 2 left out, 0 duplicates, 0 errors.').waitFor();
+    const accounts = await call('GET', '/api/accounts');
+    assert.equal(accounts.filter((a) => a.name.startsWith('Checking ...7788')).length, 0, 'no second bank account');
     assertClean();
   });
 });

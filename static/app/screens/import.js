@@ -1,7 +1,7 @@
 // Import: a bank or bookkeeping file is dropped (or picked), read on the
 // server into a preview, checked and adjusted here, then imported. A CSV
 // file of an unknown layout first goes through the column-mapping step.
-import { useState } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api, ApiError, NOT_ANSWERING } from '../api.js';
 import { reloadAccounts } from '../accounts.js';
@@ -46,18 +46,36 @@ export function Import() {
     try {
       const answer = await parseFile(file, { date_format: dateOrder, ...fields });
       if (answer.needs_mapping) setState({ step: 'mapping', file, layout: answer });
-      else setState({ step: 'preview', file, preview: answer });
+      else setState({ step: 'preview', file, fields, preview: answer });
     } catch (err) {
       setError(err.message);
       setState((s) => ({ ...s, step: s.layout ? 'mapping' : 'choose' }));
     }
   }
 
-  async function execute(rows, mapping) {
+  // The same file read again with the accounts chosen for its statements,
+  // so that the rows are marked against those accounts.
+  // Only the answer to the latest choice counts.
+  const rechecks = useRef(0);
+  async function recheck(chosen) {
+    const asked = ++rechecks.current;
+    setError('');
+    setState((s) => ({ ...s, checking: true }));
+    try {
+      const answer = await parseFile(state.file, { date_format: dateOrder, ...state.fields, statement_accounts: JSON.stringify(chosen) });
+      if (asked === rechecks.current) setState((s) => ({ ...s, checking: false, preview: answer }));
+    } catch (err) {
+      if (asked !== rechecks.current) return;
+      setError(err.message);
+      setState((s) => ({ ...s, checking: false }));
+    }
+  }
+
+  async function execute(rows, mapping, statements = []) {
     setError('');
     setState((s) => ({ ...s, step: 'importing' }));
     try {
-      const result = await api.post('/api/import/execute', { rows, mapping }, { silent: true });
+      const result = await api.post('/api/import/execute', { rows, mapping, statements }, { silent: true });
       reloadAccounts();
       setState((s) => ({ ...s, step: 'done', result, mapping }));
     } catch (err) {
@@ -84,8 +102,8 @@ export function Import() {
       <${ImportMapping} layout=${state.layout} fileName=${state.file.name}
                         onRead=${(map) => read(state.file, { column_map: JSON.stringify(map) })} />`}
     ${step === 'preview' && html`
-      <${ImportPreview} preview=${state.preview} fileName=${state.file.name} onImport=${execute}
-                        onChangeColumns=${() => read(state.file, { columns: '1' })} />`}
+      <${ImportPreview} preview=${state.preview} fileName=${state.file.name} onImport=${execute} checking=${!!state.checking}
+                        onStatementAccounts=${recheck} onChangeColumns=${() => read(state.file, { columns: '1' })} />`}
     ${step === 'importing' && html`<${Progress} label="Importing… the books are backed up first" />`}
     ${step === 'done' && html`
       <${ImportResult} result=${state.result} onApprove=${(rows) => execute(rows, state.mapping)} onAnother=${restart} />`}`;

@@ -26,19 +26,6 @@ class ImportApiTest : public OpenCompanySuite<ImportApiTest> {
   static void SetUpTestSuite() { open_company("Import Test", "password-import"); }
   void TearDown() override { client->post("/api/book-close", {{"closed_through", ""}}); }
 
-  // Every name of the file mapped as the preview proposes: the matched
-  // account, else a new one of the suggested type.
-  static Json proposed_mapping(const Json& preview) {
-    Json mapping = Json::object();
-    for (const Json& name : preview.value("qb_names", Json::array())) {
-      const Json& s = preview.at("suggestions").at(name.get<std::string>());
-      mapping[name.get<std::string>()] = s["matched_id"].is_null()
-                                              ? Json{{"create", true}, {"acct_type", s["suggested_type"]}}
-                                              : Json{{"account_id", s["matched_id"]}};
-    }
-    return mapping;
-  }
-
   static Json parsed(const std::string& fixture, const std::map<std::string, std::string>& fields = {}) {
     const Reply reply = upload(*client, fixture, import_fixture(fixture), fields);
     EXPECT_EQ(reply.status, 200) << fixture << ": " << reply.body;

@@ -19,4 +19,15 @@ Reply upload(Client& client, const std::string& filename, const std::string& con
   return client.post_file("/api/import/parse", filename, content, fields);
 }
 
+Json proposed_mapping(const Json& preview) {
+  Json mapping = Json::object();
+  for (const Json& name : preview.value("qb_names", Json::array())) {
+    const Json& s = preview.at("suggestions").at(name.get<std::string>());
+    mapping[name.get<std::string>()] = s["matched_id"].is_null()
+                                           ? Json{{"create", true}, {"acct_type", s["suggested_type"]}}
+                                           : Json{{"account_id", s["matched_id"]}};
+  }
+  return mapping;
+}
+
 }  // namespace quilby::test

@@ -16,4 +16,8 @@ std::string import_fixture(const std::string& name);
 Reply upload(Client& client, const std::string& filename, const std::string& content,
              const std::map<std::string, std::string>& fields = {});
 
+// Every name of the file mapped as the preview proposes: the matched
+// account, else a new one of the suggested type.
+Json proposed_mapping(const Json& preview);
+
 }  // namespace quilby::test

@@ -38,6 +38,7 @@ const std::map<std::string, Names>& expected_tables() {
       {"book_close", {"id", "closed_through", "note", "updated_at"}},
       {"audit_log", {"id", "ts", "action", "entity", "entity_id", "summary", "detail"}},
       {"csv_mappings", {"id", "name", "header_key", "mapping_json", "created_at", "updated_at"}},
+      {"statement_accounts", {"id", "statement_key", "label", "account_id", "created_at", "updated_at"}},
       {"company_profile", {"id", "company_name", "address1", "address2", "city", "state", "zip",
                            "country", "phone", "email", "website", "logo_data", "date_format",
                            "segment_required", "updated_at", "tax_id", "smtp_host", "smtp_port",
