@@ -25,6 +25,7 @@ struct PostingLine {
   Cents credit = 0;
   std::string memo{};
   bool cleared = false;  // bank-posted (set by an import of a cleared bank row)
+  std::string segment{};  // the line's own Segment; '' follows the entry's
 };
 
 // Which audit row a posting appends. The entity id defaults to the new entry's.

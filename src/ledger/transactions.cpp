@@ -18,6 +18,11 @@ void check_segment(SQLite::Database& db, const std::string& tag) {
   if (auto error = segment_error(db, tag)) throw bad_request(*error);
 }
 
+// The Segment rule on every line's own Segment, else the entry's.
+void check_line_segments(SQLite::Database& db, const EntryInput& input) {
+  for (const PostingLine& line : input.lines) check_segment(db, line.segment.empty() ? input.property_tag : line.segment);
+}
+
 std::optional<std::string> stored_text(SQLite::Database& db, const char* sql, std::int64_t id) {
   SQLite::Statement query(db, sql);
   query.bind(1, id);
@@ -68,7 +73,7 @@ std::string tag_text(const std::string& tag) { return tag.empty() ? "(none)" : t
 
 std::int64_t create_transaction(SQLite::Database& db, const EntryInput& input) {
   check_accounts_active(db, input.lines);
-  check_segment(db, input.property_tag);
+  check_line_segments(db, input);
   return post_entry(db, {.date = input.date,
                          .description = input.description,
                          .reference = input.reference,
@@ -81,7 +86,7 @@ std::int64_t create_transaction(SQLite::Database& db, const EntryInput& input) {
 void update_transaction(SQLite::Database& db, std::int64_t id, const EntryInput& input) {
   existing_description(db, id);
   check_accounts_active(db, input.lines);
-  check_segment(db, input.property_tag);
+  check_line_segments(db, input);
   check_unlocked(db, id, "change",
                  "This transaction is part of a completed reconciliation. Undo that reconciliation before editing it.",
                  "reconciled");
