@@ -103,10 +103,10 @@ void bind_line(SQLite::Statement& insert, int& at, std::int64_t transaction_id, 
   insert.bind(at++, line.credit);
   insert.bind(at++, line.memo);
   insert.bind(at++, line.cleared ? 1 : 0);
-  if (line.segment.empty()) {
+  if (!line.segment || line.segment->empty()) {
     insert.bind(at++);  // NULL: the line follows its entry's Segment, also after a Segment change
   } else {
-    insert.bind(at++, line.segment);
+    insert.bind(at++, *line.segment);
   }
 }
 

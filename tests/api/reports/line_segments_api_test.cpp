@@ -145,8 +145,12 @@ TEST_F(LineSegmentsApiTest, AHandEntryKeepsItsLinesSegmentsThroughAnEdit) {
   EXPECT_EQ(audit["detail"]["after"]["lines"][0]["segment"], "Maple");
   EXPECT_FALSE(audit["detail"]["after"]["lines"][1].contains("segment"));
 
+  // A line sent without a segment, as by a screen that does not show them, keeps the old line's.
   body["lines"][1]["segment"] = "Oak";
   body["lines"][0].erase("segment");
+  ASSERT_EQ(client->put("/api/transactions/" + std::to_string(id), body).status, 200);
+  EXPECT_EQ(segments(), Json({"Maple", "Oak", ""}));
+  body["lines"][0]["segment"] = "";
   ASSERT_EQ(client->put("/api/transactions/" + std::to_string(id), body).status, 200);
   EXPECT_EQ(segments(), Json({"", "Oak", ""}));
 
