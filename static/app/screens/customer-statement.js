@@ -47,7 +47,7 @@ export function CustomerStatement({ params, query = {} }) {
     <${ScreenHeader} title=${data ? `Statement — ${data.customer_name}` : 'Statement'} actions=${actions} />
     <div class="toolbar">
       <${DateField} label="As of" value=${asOf} onChange=${change} error=${ready ? '' : `Enter a date such as ${format}.`} />
-      <${SelectField} label="Invoices" value=${view} onChange=${changeView} options=${VIEWS} />
+      <${SelectField} label="Balances" value=${view} onChange=${changeView} options=${VIEWS} />
     </div>
     ${loading && ready && html`<${Progress} label="Gathering the open invoices…" />`}
     ${error && html`<p class="error" role="alert">${error}</p>`}
