@@ -13,6 +13,7 @@ namespace {
 // - a bill for Oak of 500.00 on Repairs: 275.50 tagged Maple, 224.50 untagged (so Oak);
 //   dated 2025-02-01, paid 200.00 on 2025-03-01 (Maple's share 110.20, Oak's 89.80);
 // - a second such bill, voided: nothing on either basis;
+// - a vendor credit for Oak of 50.00 on Repairs tagged Maple, dated 2025-05-01;
 // - an invoice for Maple of 500.00 Rent: 300.00 tagged Oak, 200.00 untagged (Maple);
 //   dated 2025-04-01, paid 250.00 on 2025-04-05 (Oak's share 150.00, Maple's 100.00).
 class LineSegmentsApiTest : public OpenCompanySuite<LineSegmentsApiTest> {
@@ -30,6 +31,14 @@ class LineSegmentsApiTest : public OpenCompanySuite<LineSegmentsApiTest> {
                                                      {"bank_account_id", id_of("1000")}}).status, 200);
     split_bill("2025-02-10");
     ASSERT_EQ(client->post(bill_path + "/void", {{"date", "2025-02-20"}}).status, 200);
+    const Reply credit = client->post("/api/vendor-credits",
+                                      {{"vendor_id", vendor}, {"credit_date", "2025-05-01"}, {"property_tag", "Oak"},
+                                       {"lines", Json::array({{{"description", "Refund"}, {"expense_account_id", id_of("6400")},
+                                                               {"amount", 50}, {"segment", "Maple"}}})}});
+    ASSERT_EQ(credit.status, 200) << credit.body;
+    const Reply credited = client->post("/api/vendor-credits/" + credit.json()["id"].dump() + "/post");
+    ASSERT_EQ(credited.status, 200) << credited.body;
+    credit_txn = credited.json()["txn_id"];
 
     const Json lines = Json::array({{{"description", "Rent Oak"}, {"qty", 1}, {"rate", 300}, {"segment", "Oak"},
                                      {"income_account_id", id_of("4000")}},
@@ -76,6 +85,7 @@ class LineSegmentsApiTest : public OpenCompanySuite<LineSegmentsApiTest> {
   static inline Json vendor, customer;
   static inline std::string bill_path;
   static inline std::int64_t bill_txn = 0;
+  static inline std::int64_t credit_txn = 0;
 };
 
 TEST_F(LineSegmentsApiTest, ABillPostsEachLineUnderItsOwnSegment) {
@@ -85,6 +95,11 @@ TEST_F(LineSegmentsApiTest, ABillPostsEachLineUnderItsOwnSegment) {
   EXPECT_EQ(shown, Json::array({{id_of("6400"), 275.5, 0.0, "Maple"},
                                 {id_of("6400"), 224.5, 0.0, ""},
                                 {id_of("2000"), 0.0, 500.0, ""}}));
+  const Json credit = entry_lines(report("/api/transactions?start=2025-05-01&end=2025-05-01"), credit_txn);
+  ASSERT_EQ(credit.size(), 2u);
+  EXPECT_EQ(credit[0]["segment"], "");
+  EXPECT_EQ(credit[1]["segment"], "Maple");
+  EXPECT_EQ(credit[1]["credit"], 50.0);
   // Maple's journal holds the Oak bill for its tagged line.
   EXPECT_FALSE(entry_lines(report("/api/transactions?property=Maple&end=2025-02-01"), bill_txn).is_null());
   EXPECT_FALSE(entry_lines(report("/api/transactions?property=Oak&end=2025-02-01"), bill_txn).is_null());
@@ -96,8 +111,8 @@ TEST_F(LineSegmentsApiTest, TaxPagesSplitTheColumnsOnBothBases) {
     Json repairs, rents;
   };
   const Case cases[] = {
-      {"cash", {{"Maple", 110.2}, {"Oak", 89.8}}, {{"Maple", 100.0}, {"Oak", 150.0}}},
-      {"accrual", {{"Maple", 275.5}, {"Oak", 224.5}}, {{"Maple", 200.0}, {"Oak", 300.0}}},
+      {"cash", {{"Maple", 60.2}, {"Oak", 89.8}}, {{"Maple", 100.0}, {"Oak", 150.0}}},
+      {"accrual", {{"Maple", 225.5}, {"Oak", 224.5}}, {{"Maple", 200.0}, {"Oak", 300.0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.basis);
@@ -114,14 +129,14 @@ TEST_F(LineSegmentsApiTest, TaxPagesSplitTheColumnsOnBothBases) {
 
 TEST_F(LineSegmentsApiTest, LedgerReportsByPropertyFollowTheLines) {
   const Json pl = report("/api/reports/property-pl?start=2025-01-01&end=2025-12-31");
-  EXPECT_EQ(pl["exp_totals"], Json({{"Maple", 275.5}, {"Oak", 224.5}, {"__total__", 500.0}}));
+  EXPECT_EQ(pl["exp_totals"], Json({{"Maple", 225.5}, {"Oak", 224.5}, {"__total__", 450.0}}));
   EXPECT_EQ(pl["inc_totals"], Json({{"Maple", 200.0}, {"Oak", 300.0}, {"__total__", 500.0}}));
 
   const Reply made = client->post("/api/budgets", {{"name", "Maple plan"}, {"fiscal_year", 2025}, {"property_tag", "Maple"}});
   ASSERT_EQ(made.status, 200) << made.body;
   const Json budget = report("/api/reports/budget-actual?budget_id=" + made.json()["id"].dump());
   ASSERT_EQ(budget["rows_expense"].size(), 1u);
-  EXPECT_EQ(budget["rows_expense"][0]["actual"], 275.5);
+  EXPECT_EQ(budget["rows_expense"][0]["actual"], 225.5);
   EXPECT_EQ(budget["rows_income"][0]["actual"], 200.0);
 }
 
