@@ -100,6 +100,9 @@ TEST_F(LineSegmentsApiTest, ABillPostsEachLineUnderItsOwnSegment) {
   EXPECT_EQ(credit[0]["segment"], "");
   EXPECT_EQ(credit[1]["segment"], "Maple");
   EXPECT_EQ(credit[1]["credit"], 50.0);
+  const std::string exported = client->get("/api/export/transactions?start=2025-02-01&end=2025-02-01").body;
+  EXPECT_NE(exported.find("Roofer,BILL#1,Maple,6400,Repairs,expense,275.5,"), std::string::npos) << exported;
+  EXPECT_NE(exported.find("Roofer,BILL#1,Oak,6400,Repairs,expense,224.5,"), std::string::npos) << exported;
   // Maple's journal holds the Oak bill for its tagged line.
   EXPECT_FALSE(entry_lines(report("/api/transactions?property=Maple&end=2025-02-01"), bill_txn).is_null());
   EXPECT_FALSE(entry_lines(report("/api/transactions?property=Oak&end=2025-02-01"), bill_txn).is_null());
