@@ -19,10 +19,10 @@ void check_segment(SQLite::Database& db, const std::string& tag) {
 }
 
 // The Segment rule on every line's own Segment, else the entry's.
-void check_line_segments(SQLite::Database& db, const EntryInput& input) {
-  for (const PostingLine& line : input.lines) {
+void check_line_segments(SQLite::Database& db, const std::string& entry_tag, const std::vector<PostingLine>& lines) {
+  for (const PostingLine& line : lines) {
     const std::string own = line.segment.value_or("");
-    check_segment(db, own.empty() ? input.property_tag : own);
+    check_segment(db, own.empty() ? entry_tag : own);
   }
 }
 
@@ -89,7 +89,7 @@ std::string tag_text(const std::string& tag) { return tag.empty() ? "(none)" : t
 
 std::int64_t create_transaction(SQLite::Database& db, const EntryInput& input) {
   check_accounts_active(db, input.lines);
-  check_line_segments(db, input);
+  check_line_segments(db, input.property_tag, input.lines);
   return post_entry(db, {.date = input.date,
                          .description = input.description,
                          .reference = input.reference,
@@ -102,11 +102,11 @@ std::int64_t create_transaction(SQLite::Database& db, const EntryInput& input) {
 void update_transaction(SQLite::Database& db, std::int64_t id, const EntryInput& input) {
   existing_description(db, id);
   check_accounts_active(db, input.lines);
-  check_line_segments(db, input);
+  const std::vector<PostingLine> lines = with_carried_flags(db, id, input.lines);
+  check_line_segments(db, input.property_tag, lines);
   check_unlocked(db, id, "change",
                  "This transaction is part of a completed reconciliation. Undo that reconciliation before editing it.",
                  "reconciled");
-  const std::vector<PostingLine> lines = with_carried_flags(db, id, input.lines);
   const Json before = txn_snapshot(db, id);
 
   SQLite::Statement update(db,
