@@ -40,7 +40,7 @@ export function CustomerStatement({ params, query = {} }) {
   const print = () => window.open(`/statements/${params.id}/print?${new URLSearchParams(asked(asOf, view))}`, '_blank');
   const actions = html`
     <button type="button" class="btn" onClick=${print} disabled=${!ready || !data}>Print</button>
-    <${EmailButton} path=${`/api/statements/${params.id}/email`} extra=${{ as_of: asOf }} disabled=${!ready || !data}
+    <${EmailButton} path=${`/api/statements/${params.id}/email`} extra=${asked(asOf, view)} disabled=${!ready || !data}
                     title=${data ? `E-mail the statement of ${data.customer_name}` : 'E-mail the statement'} />
     <a class="btn" href=${href('/ar-aging', { as_of: asOf })}>Receivables aging</a>`;
   return html`

@@ -280,6 +280,9 @@ TEST_F(AgingStatementsTest, AStatementAsItStoodIsTheCustomersReceivableThatDay) 
   const std::string printed = client->get("/statements/" + std::to_string(tenant) + "/print?as_of=2026-02-10&view=as-it-stood").body;
   EXPECT_NE(printed.find("as it stood on that date"), std::string::npos);
   EXPECT_NE(printed.find("270.00"), std::string::npos) << printed;
+  const Reply mail = client->get("/api/statements/" + std::to_string(tenant) + "/email?as_of=2026-02-10&view=as-it-stood");
+  ASSERT_EQ(mail.status, 200) << mail.body;
+  EXPECT_NE(mail.json()["text"].get<std::string>().find("270.00"), std::string::npos) << mail.body;
 }
 
 }  // namespace
