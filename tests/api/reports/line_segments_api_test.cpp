@@ -135,6 +135,12 @@ TEST_F(LineSegmentsApiTest, LedgerReportsByPropertyFollowTheLines) {
   EXPECT_EQ(pl["exp_totals"], Json({{"Maple", 225.5}, {"Oak", 224.5}, {"__total__", 450.0}}));
   EXPECT_EQ(pl["inc_totals"], Json({{"Maple", 200.0}, {"Oak", 300.0}, {"__total__", 500.0}}));
 
+  const std::string maple = "start=2025-01-01&end=2025-12-31&property=Maple";
+  EXPECT_EQ(report("/api/reports/profit-loss?" + maple)["total_expenses"], 225.5);
+  const Json detail = report("/api/reports/account-detail?account_id=" + std::to_string(id_of("6400")) + "&" + maple);
+  EXPECT_EQ(detail["total"], 225.5);
+  for (const Json& line : detail["lines"]) EXPECT_EQ(line["property_tag"], "Maple") << line.dump();
+
   const Reply made = client->post("/api/budgets", {{"name", "Maple plan"}, {"fiscal_year", 2025}, {"property_tag", "Maple"}});
   ASSERT_EQ(made.status, 200) << made.body;
   const Json budget = report("/api/reports/budget-actual?budget_id=" + made.json()["id"].dump());
