@@ -61,6 +61,10 @@ describe('receivables aging, statements and printed invoices', () => {
     await page.waitForFunction(() => window.location.hash.includes('view=as-it-stood'));
     await page.locator('[data-figure="due"]', { hasText: '1,234.56' }).waitFor();
     assert.deepEqual(await page.getByRole('table', { name: 'Open invoices' }).getByRole('link').allInnerTexts(), ['HL-204']);
+    // The aging it leads to shows the same day the same way.
+    await page.getByRole('main').getByRole('link', { name: 'Receivables aging' }).click();
+    await page.getByRole('heading', { level: 1, name: 'Receivables aging' }).waitFor();
+    await page.locator('[data-total="grand"]', { hasText: '1,234.56' }).waitFor();
 
     await openScreen(page, `#/invoices/${made.rent}`, 'Invoice HL-204 — Wren Tenant');
     const invoice = await printedText(page, page.getByRole('button', { name: 'Print' }), 'receivables-invoice');

@@ -42,7 +42,7 @@ export function CustomerStatement({ params, query = {} }) {
     <button type="button" class="btn" onClick=${print} disabled=${!ready || !data}>Print</button>
     <${EmailButton} path=${`/api/statements/${params.id}/email`} extra=${asked(asOf, view)} disabled=${!ready || !data}
                     title=${data ? `E-mail the statement of ${data.customer_name}` : 'E-mail the statement'} />
-    <a class="btn" href=${href('/ar-aging', { as_of: asOf })}>Receivables aging</a>`;
+    <a class="btn" href=${href('/ar-aging', asked(asOf, view))}>Receivables aging</a>`;
   return html`
     <${ScreenHeader} title=${data ? `Statement — ${data.customer_name}` : 'Statement'} actions=${actions} />
     <div class="toolbar">
