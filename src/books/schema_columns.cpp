@@ -47,6 +47,7 @@ constexpr AddedColumn kAddedColumns[] = {
     {"company_profile", "dashboard_account_id", "INTEGER DEFAULT NULL"},
     {"properties", "address", "TEXT DEFAULT ''"},
     {"properties", "type_code", "INTEGER DEFAULT 1"},
+    {"transaction_lines", "segment", "TEXT DEFAULT NULL"},
 };
 
 }  // namespace

@@ -145,16 +145,18 @@ std::optional<Cents> lines_total(const std::vector<DocumentLine>& lines) {
 
 std::vector<AccountAmount> amounts_by_account(SQLite::Database& db, const LineTable& table,
                                               std::int64_t document_id) {
-  SQLite::Statement query(db, std::string("SELECT ") + table.account_column + ", amount_cents FROM " + table.table +
-                                  " WHERE " + table.owner_column + " = ? ORDER BY sort_order, id");
+  SQLite::Statement query(db, std::string("SELECT ") + table.account_column + ", amount_cents, COALESCE(segment, '') FROM " +
+                                  table.table + " WHERE " + table.owner_column + " = ? ORDER BY sort_order, id");
   query.bind(1, document_id);
   std::vector<AccountAmount> groups;
   while (query.executeStep()) {
     const std::int64_t account = query.getColumn(0).getInt64();
     const Cents amount = query.getColumn(1).getInt64();
-    auto group = std::find_if(groups.begin(), groups.end(), [&](const AccountAmount& g) { return g.account_id == account; });
+    std::string segment = query.getColumn(2).getString();
+    auto group = std::find_if(groups.begin(), groups.end(),
+                              [&](const AccountAmount& g) { return g.account_id == account && g.segment == segment; });
     if (group == groups.end()) {
-      groups.push_back({account, amount});
+      groups.push_back({account, amount, std::move(segment)});
     } else {
       group->amount += amount;
     }

@@ -94,10 +94,11 @@ std::vector<DocumentLine> stored_document_lines(SQLite::Database& db, const Line
 struct AccountAmount {
   std::int64_t account_id = 0;
   Cents amount = 0;
+  std::string segment{};  // the lines' own Segment; '' for the document's
 };
 
-// The document's stored lines grouped by account, in sort_order then id
-// order, each group in the place where its account first occurs.
+// The document's stored lines grouped by account and their own Segment, in
+// sort_order then id order, each group in the place where it first occurs.
 std::vector<AccountAmount> amounts_by_account(SQLite::Database& db, const LineTable& table,
                                               std::int64_t document_id);
 

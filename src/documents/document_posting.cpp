@@ -29,7 +29,8 @@ std::vector<PostingLine> document_entry_lines(SQLite::Database& db, const LineTa
   for (const AccountAmount& group : amounts_by_account(db, table, id)) {
     lines.push_back({.account_id = group.account_id,
                      .debit = sides.control_debited ? 0 : group.amount,
-                     .credit = sides.control_debited ? group.amount : 0});
+                     .credit = sides.control_debited ? group.amount : 0,
+                     .segment = group.segment});
   }
   const PostingLine control{.account_id = control_account,
                             .debit = sides.control_debited ? total : 0,

@@ -27,8 +27,9 @@ struct EntrySides {
 };
 
 // The lines of a document's posting or reversing entry: the control account
-// for `total`, and one line per account of the document's lines (grouped in
-// the order they first occur) on the other side.
+// for `total` under the entry's Segment, and one line per account and line
+// Segment of the document's lines (grouped in the order they first occur) on
+// the other side, each carrying its lines' own Segment.
 std::vector<PostingLine> document_entry_lines(SQLite::Database& db, const LineTable& table, std::int64_t id,
                                               std::int64_t control_account, Cents total, EntrySides sides);
 

@@ -24,23 +24,27 @@ std::string dated_rows_sum(const char* table, const char* owner_column, const ch
          " = d.id AND r." + date_column + " <= ?1), 0)";
 }
 
-std::string aging_query(const AgingSource& source, AgingView view) {
+}  // namespace
+
+OwedSql owed_sql(const AgingSource& source, AgingView view) {
   const DocumentKind& kind = *source.kind;
-  const std::string head = std::string("SELECT d.") + source.party_column + ", p.name, d.due_date, ";
-  const std::string from = std::string(" FROM ") + kind.table + " d LEFT JOIN payees p ON p.id = d." +
-                           source.party_column;
-  if (view == AgingView::open_today) {
-    const std::string balance = balance_sql(kind, "d");
-    return head + balance + from + " WHERE d.status = 'open' AND " + balance + " > 0 ORDER BY d.id";
-  }
+  if (view == AgingView::open_today) return {balance_sql(kind, "d"), "", "d.status = 'open'"};
   std::string balance = "d.total_cents";
   if (kind.payments) balance += dated_rows_sum(kind.payments->table, kind.payments->owner_column, "paid_date");
   if (kind.credits && source.credit_date_column) {
     balance += dated_rows_sum(kind.credits->table, kind.credits->owner_column, source.credit_date_column);
   }
-  return "SELECT * FROM (" + head + balance + " AS owed" + from +
-         " JOIN transactions t ON t.id = d.txn_id LEFT JOIN transactions v ON v.id = d.void_txn_id"
-         " WHERE t.date <= ?1 AND (d.void_txn_id IS NULL OR v.date > ?1) ORDER BY d.id) WHERE owed > 0";
+  return {balance, " JOIN transactions t ON t.id = d.txn_id LEFT JOIN transactions v ON v.id = d.void_txn_id",
+          "t.date <= ?1 AND (d.void_txn_id IS NULL OR v.date > ?1)"};
+}
+
+namespace {
+
+std::string aging_query(const AgingSource& source, AgingView view) {
+  const OwedSql owed = owed_sql(source, view);
+  return std::string("SELECT * FROM (SELECT d.") + source.party_column + ", p.name, d.due_date, " + owed.owed +
+         " AS owed, d.id AS document_id FROM " + source.kind->table + " d LEFT JOIN payees p ON p.id = d." +
+         source.party_column + owed.joins + " WHERE " + owed.where + ") WHERE owed > 0 ORDER BY document_id";
 }
 
 }  // namespace

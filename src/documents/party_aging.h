@@ -56,6 +56,16 @@ inline constexpr AgingSource PAYABLES_AGING{.kind = &BILL_KIND,
 // balance that day.
 enum class AgingView { open_today, as_it_stood };
 
+// What a view counts of the documents `d` of a kind: `owed` on each, the
+// `joins` it needs and the `where` that picks the documents; ?1 is the as-of
+// date. A caller keeps the rows whose owed amount is above zero.
+struct OwedSql {
+  std::string owed;
+  std::string joins;
+  std::string where;
+};
+OwedSql owed_sql(const AgingSource& source, AgingView view);
+
 struct PartyAging {
   std::optional<std::int64_t> party_id;  // none for documents without a party
   std::string name;

@@ -7,6 +7,7 @@
 
 #include "base/columns.h"
 #include "io/export_csv.h"
+#include "ledger/line_segment.h"
 
 namespace quilby {
 
@@ -32,8 +33,8 @@ bool JournalParts::next(SQLite::Database& db, std::string& out) {
   const bool more = last.executeStep();
   // CROSS JOIN keeps the entries, found by the date index, as the outer loop.
   SQLite::Statement query(db,
-                          "SELECT t.date, t.description, t.reference, t.property_tag, a.code, a.name, a.type, "
-                          "l.debit, l.credit, l.memo FROM transactions t "
+                          "SELECT t.date, t.description, t.reference, " + LINE_SEGMENT_SQL +
+                              ", a.code, a.name, a.type, l.debit, l.credit, l.memo FROM transactions t "
                           "CROSS JOIN transaction_lines l ON l.transaction_id = t.id "
                           "JOIN accounts a ON a.id = l.account_id WHERE (t.date, t.id) > (?1, ?2)" +
                               std::string(end_ ? " AND t.date <= ?3" : "") +

@@ -14,7 +14,7 @@ Json txn_snapshot(SQLite::Database& db, std::int64_t transaction_id) {
   for (int i = 0; i < entry.getColumnCount(); ++i) row[entry.getColumnName(i)] = column_json(entry.getColumn(i));
 
   SQLite::Statement lines(db,
-                          "SELECT account_id, debit, credit, memo, cleared FROM transaction_lines "
+                          "SELECT account_id, debit, credit, memo, cleared, segment FROM transaction_lines "
                           "WHERE transaction_id = ? ORDER BY id");
   lines.bind(1, transaction_id);
   Json list = Json::array();
@@ -24,6 +24,8 @@ Json txn_snapshot(SQLite::Database& db, std::int64_t transaction_id) {
                     {"credit", column_json(lines.getColumn(2))},
                     {"memo", column_json(lines.getColumn(3))},
                     {"cleared", column_json(lines.getColumn(4))}});
+    // Only a line tagged apart from its entry says so, as older snapshots never did.
+    if (!lines.getColumn(5).isNull()) list.back()["segment"] = lines.getColumn(5).getString();
   }
   return {{"transaction", row}, {"lines", list}};
 }

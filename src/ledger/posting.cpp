@@ -89,8 +89,8 @@ namespace {
 
 constexpr const char* ACTIVE_ACCOUNT_SQL = "SELECT 1 FROM accounts WHERE id = ? AND is_active = 1";
 constexpr const char* INSERT_LINES_HEAD =
-    "INSERT INTO transaction_lines (transaction_id, account_id, debit, credit, memo, cleared) VALUES ";
-constexpr const char* LINE_VALUES = "(?, ?, ?, ?, ?, ?)";
+    "INSERT INTO transaction_lines (transaction_id, account_id, debit, credit, memo, cleared, segment) VALUES ";
+constexpr const char* LINE_VALUES = "(?, ?, ?, ?, ?, ?, ?)";
 const std::string INSERT_LINE_SQL = std::string(INSERT_LINES_HEAD) + LINE_VALUES;
 constexpr const char* INSERT_ENTRIES_HEAD =
     "INSERT INTO transactions (id, date, description, reference, notes, property_tag, batch_id, import_fp) VALUES ";
@@ -103,6 +103,11 @@ void bind_line(SQLite::Statement& insert, int& at, std::int64_t transaction_id, 
   insert.bind(at++, line.credit);
   insert.bind(at++, line.memo);
   insert.bind(at++, line.cleared ? 1 : 0);
+  if (!line.segment || line.segment->empty()) {
+    insert.bind(at++);  // NULL: the line follows its entry's Segment, also after a Segment change
+  } else {
+    insert.bind(at++, *line.segment);
+  }
 }
 
 // A failed step (a closed-books trigger) stays on the statement until it is

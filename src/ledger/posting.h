@@ -25,6 +25,9 @@ struct PostingLine {
   Cents credit = 0;
   std::string memo{};
   bool cleared = false;  // bank-posted (set by an import of a cleared bank row)
+  // The line's own Segment; none or '' follows the entry's. A hand edit
+  // keeps an old line's Segment on a line sent without one.
+  std::optional<std::string> segment{};
 };
 
 // Which audit row a posting appends. The entity id defaults to the new entry's.

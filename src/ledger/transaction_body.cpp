@@ -70,6 +70,7 @@ PostingLine read_line(const Json& line) {
   result.credit = amount_field(line, "credit");
   if (result.debit > 0 && result.credit > 0) throw bad_request("A line cannot have both a debit and a credit.");
   result.memo = text_field(line, "memo", "A line memo must be text.");
+  if (line.contains("segment")) result.segment = trimmed(text_field(line, "segment", "A line segment must be text."));
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include "base/columns.h"
 #include "base/json.h"
 #include "base/text.h"
+#include "ledger/line_segment.h"
 #include "ledger/month_totals.h"
 
 namespace quilby {
@@ -70,10 +71,15 @@ Condition filter_condition(SQLite::Database& db, const TransactionFilter& filter
   Condition where;
   if (filter.start) where.add("t.date >= ?", text(*filter.start));
   if (filter.end) where.add("t.date <= ?", text(*filter.end));
-  if (filter.property) where.add("t.property_tag = ?", text(*filter.property));
+  // A property's journal holds every entry with a line of that property.
+  if (filter.property) {
+    where.add("EXISTS (SELECT 1 FROM transaction_lines l WHERE l.transaction_id = t.id AND " + LINE_SEGMENT_SQL +
+                  " = ?)",
+              text(*filter.property));
+  }
   if (filter.untagged_expenses) {
-    where.add("COALESCE(t.property_tag, '') = '' AND EXISTS (SELECT 1 FROM transaction_lines le JOIN accounts ae ON "
-              "ae.id = le.account_id WHERE le.transaction_id = t.id AND ae.type = 'expense')");
+    where.add("EXISTS (SELECT 1 FROM transaction_lines l JOIN accounts ae ON ae.id = l.account_id "
+              "WHERE l.transaction_id = t.id AND ae.type = 'expense' AND " + LINE_SEGMENT_SQL + " = '')");
   }
   if (filter.search) {
     // lower() folds ASCII letters only, which is the promised matching.
@@ -161,7 +167,7 @@ void attach_lines(SQLite::Database& db, std::vector<ListedTransaction>& rows) {
   for (ListedTransaction& row : rows) by_id[row.id] = &row;
   SQLite::Statement query(db,
                           "SELECT l.transaction_id, l.id, l.debit, l.credit, l.memo, l.cleared, l.account_id, "
-                          "a.code, a.name, a.type, a.is_bank "
+                          "a.code, a.name, a.type, a.is_bank, COALESCE(l.segment, '') "
                           "FROM transaction_lines l LEFT JOIN accounts a ON a.id = l.account_id "
                           "WHERE l.transaction_id IN (SELECT value FROM json_each(?)) ORDER BY l.id");
   query.bind(1, id_array(rows));
@@ -177,6 +183,7 @@ void attach_lines(SQLite::Database& db, std::vector<ListedTransaction>& rows) {
     line.account_name = column_text(query.getColumn(8));
     line.account_type = column_text(query.getColumn(9));
     line.account_is_bank = query.getColumn(10).getInt64() != 0;
+    line.segment = query.getColumn(11).getString();
     by_id.at(query.getColumn(0).getInt64())->lines.push_back(std::move(line));
   }
 }

@@ -21,9 +21,9 @@ struct TransactionFilter {
   std::optional<std::string> end{};     // dated on or before
   int limit = DEFAULT_LIST_LIMIT;
   std::optional<std::string> search{};  // in the description, reference or a memo (ASCII case folded), or a line amount
-  std::optional<std::string> property{};  // property_tag equal to it
+  std::optional<std::string> property{};  // has a line whose Segment (its own, else the entry's) equals it
   std::optional<std::int64_t> account_id{};  // has a line on it; adds running balances
-  bool untagged_expenses = false;  // no Segment and a line on an expense account
+  bool untagged_expenses = false;  // an expense line without a Segment of its own or its entry's
 };
 
 struct ListedLine {
@@ -37,6 +37,7 @@ struct ListedLine {
   std::string account_name{};
   std::string account_type{};
   bool account_is_bank = false;
+  std::string segment{};  // the line's own Segment; '' follows the entry's
 };
 
 struct ListedTransaction {

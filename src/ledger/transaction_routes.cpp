@@ -52,7 +52,8 @@ Json line_json(const ListedLine& line) {
           {"account_code", line.account_code},
           {"account_name", line.account_name},
           {"account_type", line.account_type},
-          {"account_is_bank", line.account_is_bank ? 1 : 0}};
+          {"account_is_bank", line.account_is_bank ? 1 : 0},
+          {"segment", line.segment}};
 }
 
 Json entry_json(const ListedTransaction& entry) {

@@ -18,6 +18,14 @@ void check_segment(SQLite::Database& db, const std::string& tag) {
   if (auto error = segment_error(db, tag)) throw bad_request(*error);
 }
 
+// The Segment rule on every line's own Segment, else the entry's.
+void check_line_segments(SQLite::Database& db, const std::string& entry_tag, const std::vector<PostingLine>& lines) {
+  for (const PostingLine& line : lines) {
+    const std::string own = line.segment.value_or("");
+    check_segment(db, own.empty() ? entry_tag : own);
+  }
+}
+
 std::optional<std::string> stored_text(SQLite::Database& db, const char* sql, std::int64_t id) {
   SQLite::Statement query(db, sql);
   query.bind(1, id);
@@ -39,25 +47,38 @@ void check_unlocked(SQLite::Database& db, std::int64_t id, const char* verb, con
 }
 
 // The new lines, each taking the bank-posted flag of the first unused old
-// line with the same account and amounts.
+// line with the same account and amounts; a new line sent without a Segment
+// takes that of the first unused old line saying the same, so a screen that
+// does not show line Segments cannot drop them by editing the entry.
 std::vector<PostingLine> with_carried_flags(SQLite::Database& db, std::int64_t id, std::vector<PostingLine> lines) {
-  SQLite::Statement old(db,
-                        "SELECT account_id, debit, credit FROM transaction_lines "
-                        "WHERE transaction_id = ? AND cleared = 1 ORDER BY id");
+  SQLite::Statement old(db, "SELECT account_id, debit, credit, cleared, segment FROM transaction_lines "
+                            "WHERE transaction_id = ? ORDER BY id");
   old.bind(1, id);
-  std::vector<PostingLine> pool;
+  std::vector<PostingLine> cleared;
+  std::vector<PostingLine> tagged;
   while (old.executeStep()) {
-    pool.push_back({old.getColumn(0).getInt64(), old.getColumn(1).getInt64(), old.getColumn(2).getInt64(), {}, true});
+    PostingLine line{old.getColumn(0).getInt64(), old.getColumn(1).getInt64(), old.getColumn(2).getInt64()};
+    if (old.getColumn(3).getInt64() == 1) cleared.push_back(line);
+    if (!old.getColumn(4).isNull()) {
+      line.segment = old.getColumn(4).getString();
+      tagged.push_back(line);
+    }
   }
-  for (PostingLine& line : lines) {
-    line.cleared = false;
+  // Takes the first pool line saying what `line` says out of the pool.
+  const auto take = [](std::vector<PostingLine>& pool, const PostingLine& line) -> std::optional<PostingLine> {
     for (auto it = pool.begin(); it != pool.end(); ++it) {
       if (it->account_id == line.account_id && it->debit == line.debit && it->credit == line.credit) {
-        line.cleared = true;
+        PostingLine found = *it;
         pool.erase(it);
-        break;
+        return found;
       }
     }
+    return std::nullopt;
+  };
+  for (PostingLine& line : lines) {
+    line.cleared = take(cleared, line).has_value();
+    if (line.segment) continue;
+    if (auto found = take(tagged, line)) line.segment = found->segment;
   }
   return lines;
 }
@@ -68,7 +89,7 @@ std::string tag_text(const std::string& tag) { return tag.empty() ? "(none)" : t
 
 std::int64_t create_transaction(SQLite::Database& db, const EntryInput& input) {
   check_accounts_active(db, input.lines);
-  check_segment(db, input.property_tag);
+  check_line_segments(db, input.property_tag, input.lines);
   return post_entry(db, {.date = input.date,
                          .description = input.description,
                          .reference = input.reference,
@@ -81,11 +102,11 @@ std::int64_t create_transaction(SQLite::Database& db, const EntryInput& input) {
 void update_transaction(SQLite::Database& db, std::int64_t id, const EntryInput& input) {
   existing_description(db, id);
   check_accounts_active(db, input.lines);
-  check_segment(db, input.property_tag);
+  const std::vector<PostingLine> lines = with_carried_flags(db, id, input.lines);
+  check_line_segments(db, input.property_tag, lines);
   check_unlocked(db, id, "change",
                  "This transaction is part of a completed reconciliation. Undo that reconciliation before editing it.",
                  "reconciled");
-  const std::vector<PostingLine> lines = with_carried_flags(db, id, input.lines);
   const Json before = txn_snapshot(db, id);
 
   SQLite::Statement update(db,

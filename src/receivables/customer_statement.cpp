@@ -3,7 +3,6 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "base/columns.h"
-#include "documents/document_balance.h"
 #include "documents/printed_money.h"
 #include "ledger/payee_address.h"
 #include "settings/display_dates.h"
@@ -12,15 +11,19 @@
 namespace quilby {
 
 std::optional<CustomerStatement> compute_statement(SQLite::Database& db, std::int64_t customer_id,
-                                                   const std::string& as_of) {
+                                                   const std::string& as_of, AgingView view) {
   std::optional<Payee> customer = find_payee(db, customer_id);
   if (!customer) return std::nullopt;
-  CustomerStatement statement{std::move(*customer), as_of, {}, {}};
+  CustomerStatement statement{std::move(*customer), as_of, view, {}, {}};
+  // The invoices the aging of the same view counts, so the two agree.
+  const OwedSql owed = owed_sql(RECEIVABLES_AGING, view);
   SQLite::Statement query(db,
-                          "SELECT id, invoice_number, invoice_date, due_date, total_cents, amount_paid_cents "
-                          "FROM invoices WHERE customer_id = ? AND status = 'open' "
-                          "AND " + balance_sql(INVOICE_KIND, "") + " > 0 ORDER BY invoice_date, id");
-  query.bind(1, customer_id);
+                          "SELECT id, invoice_number, invoice_date, due_date, total_cents, total_cents - owed FROM "
+                          "(SELECT d.*, " + owed.owed + " AS owed FROM invoices d" + owed.joins +
+                              " WHERE d.customer_id = ?2 AND " + owed.where +
+                              ") WHERE owed > 0 ORDER BY invoice_date, id");
+  if (view == AgingView::as_it_stood) query.bind(1, as_of);
+  query.bind(2, customer_id);
   while (query.executeStep()) {
     const std::string due_date = column_text(query.getColumn(3));
     StatementItem item{query.getColumn(0).getInt64(), column_text(query.getColumn(1)),
@@ -32,6 +35,12 @@ std::optional<CustomerStatement> compute_statement(SQLite::Database& db, std::in
   }
   return statement;
 }
+
+namespace {
+
+const char* statement_view_name(AgingView view) { return view == AgingView::as_it_stood ? "as-it-stood" : "open-today"; }
+
+}  // namespace
 
 Json statement_json(const CustomerStatement& statement) {
   Json invoices = Json::array();
@@ -49,6 +58,7 @@ Json statement_json(const CustomerStatement& statement) {
   return {{"customer_id", statement.customer.id},
           {"customer_name", statement.customer.name},
           {"as_of", statement.as_of},
+          {"view", statement_view_name(statement.view)},
           {"buckets", aging_bucket_amounts(statement.totals)},
           {"labels", aging_bucket_labels()},
           {"total_due", from_cents(statement.totals.total)},
@@ -74,6 +84,7 @@ Json statement_page_values(SQLite::Database& db, const CustomerStatement& statem
   values["customer_contact"] = payee_field(statement.customer, "contact");
   values["customer_contact_line"] = shown_if_any(payee_field(statement.customer, "contact"));
   values["as_of"] = format_iso(statement.as_of, format);
+  values["as_it_stood"] = statement.view == AgingView::as_it_stood;
   values["labels"] = aging_bucket_labels();
   values["bucket_keys"] = aging_bucket_keys();
   values["buckets"] = aging_bucket_amounts(statement.totals);

@@ -28,7 +28,7 @@ EmailAsked email_asked(const Json& body) {
 // The preview's fields come in the query, as text.
 Json query_body(const Request& request) {
   Json body = Json::object();
-  for (const char* key : {"subject", "message", "as_of"}) {
+  for (const char* key : {"subject", "message", "as_of", "view"}) {
     if (auto value = request.query_value(key)) body[key] = *value;
   }
   return body;
@@ -74,8 +74,9 @@ Composed compose_statement(std::int64_t id, const Json& body, const EmailAsked& 
   const std::string as_of_text = email_body_text(body, "as_of");
   const std::optional<std::string> as_of = as_of_text.empty() ? today_iso() : parse_iso_date(as_of_text);
   if (!as_of) throw bad_request("Invalid date '" + as_of_text + "' — expected YYYY-MM-DD.");
+  const AgingView view = email_body_text(body, "view") == "as-it-stood" ? AgingView::as_it_stood : AgingView::open_today;
   return get_db([&](SQLite::Database& db) {
-    const auto statement = compute_statement(db, id, *as_of);
+    const auto statement = compute_statement(db, id, *as_of, view);
     if (!statement) throw not_found("Customer not found.");
     const Json printed = statement_page_values(db, *statement);
     return Composed{statement_email(printed, asked.note), "", statement->totals.total, customer_address(statement->customer)};

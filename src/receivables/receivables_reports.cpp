@@ -37,8 +37,9 @@ Answer ar_aging_page(Request& request) {
 Answer statement_json(Request& request) {
   const std::int64_t id = request.int_param("customer_id");
   const std::string as_of = as_of_query(request);
+  const AgingView view = aging_view(request);
   return Answer::json(get_db([&](SQLite::Database& db) {
-    const auto statement = compute_statement(db, id, as_of);
+    const auto statement = compute_statement(db, id, as_of, view);
     if (!statement) throw not_found("Customer not found.");
     return quilby::statement_json(*statement);
   }));
@@ -47,8 +48,9 @@ Answer statement_json(Request& request) {
 Answer print_statement(Request& request) {
   const std::int64_t id = request.int_param("customer_id");
   const std::string as_of = as_of_or_today(request);
+  const AgingView view = aging_view(request);
   const auto values = get_db([&](SQLite::Database& db) -> std::optional<Json> {
-    const auto statement = compute_statement(db, id, as_of);
+    const auto statement = compute_statement(db, id, as_of, view);
     if (!statement) return std::nullopt;
     return statement_page_values(db, *statement);
   });

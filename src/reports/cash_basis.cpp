@@ -7,6 +7,8 @@
 #include <tuple>
 #include <utility>
 
+#include "ledger/line_segment.h"
+
 namespace quilby {
 
 namespace {
@@ -67,12 +69,12 @@ std::string excluded_ids_select(SQLite::Database& db) {
 void add_ledger_lines(SQLite::Database& db, const std::string& start, const std::string& end,
                       const std::string& excluded_select, Buckets& buckets) {
   SQLite::Statement query(
-      db, "SELECT l.account_id, COALESCE(t.property_tag, ''), SUM(COALESCE(l.debit, 0)), SUM(COALESCE(l.credit, 0)) "
+      db, "SELECT l.account_id, " + LINE_SEGMENT_SQL + ", SUM(COALESCE(l.debit, 0)), SUM(COALESCE(l.credit, 0)) "
           "FROM transaction_lines l JOIN transactions t ON t.id = l.transaction_id "
           "JOIN accounts a ON a.id = l.account_id "
           "WHERE a.type IN ('income', 'expense') AND t.date >= ? AND t.date <= ?" +
               (excluded_select.empty() ? std::string() : " AND t.id NOT IN (" + excluded_select + ")") +
-              " GROUP BY l.account_id, COALESCE(t.property_tag, '')");
+              " GROUP BY l.account_id, " + LINE_SEGMENT_SQL);
   query.bind(1, start);
   query.bind(2, end);
   while (query.executeStep()) {
@@ -116,28 +118,33 @@ void add_document_payments(SQLite::Database& db, const DocumentKind& kind, const
       !has_columns(db, kind.lines, {"id", kind.foreign_key, "amount_cents", kind.account_column})) {
     return;
   }
-  SQLite::Statement payments(db, std::string("SELECT d.id, COALESCE(d.property_tag, ''), p.amount_cents FROM (") +
-                                     settlements_sql(db, kind) + ") p JOIN " + kind.documents + " d ON d.id = p." +
-                                     kind.foreign_key + " WHERE p.paid_date >= ? AND p.paid_date <= ?");
+  SQLite::Statement payments(db, std::string("SELECT d.id, p.amount_cents FROM (") + settlements_sql(db, kind) +
+                                     ") p JOIN " + kind.documents + " d ON d.id = p." + kind.foreign_key +
+                                     " WHERE p.paid_date >= ? AND p.paid_date <= ?");
   payments.bind(1, start);
   payments.bind(2, end);
-  SQLite::Statement lines(db, std::string("SELECT ") + kind.account_column + ", amount_cents FROM " + kind.lines +
-                                  " WHERE " + kind.foreign_key + " = ? ORDER BY id");
+  // Each share goes to its line's own Segment, else the document's.
+  const std::string segment =
+      has_columns(db, kind.lines, {"segment"}) ? segment_of("l", "d") : std::string("COALESCE(d.property_tag, '')");
+  SQLite::Statement lines(db, std::string("SELECT l.") + kind.account_column + ", l.amount_cents, " + segment +
+                                  " FROM " + kind.lines + " l JOIN " + kind.documents + " d ON d.id = l." +
+                                  kind.foreign_key + " WHERE l." + kind.foreign_key + " = ? ORDER BY l.id");
   while (payments.executeStep()) {
-    const std::string tag = payments.getColumn(1).getString();
-    const Cents paid = payments.getColumn(2).getInt64();
+    const Cents paid = payments.getColumn(1).getInt64();
     std::vector<std::int64_t> accounts;
     std::vector<Cents> amounts;
+    std::vector<std::string> tags;
     lines.bind(1, payments.getColumn(0).getInt64());
     while (lines.executeStep()) {
       accounts.push_back(lines.getColumn(0).getInt64());
       amounts.push_back(lines.getColumn(1).getInt64());
+      tags.push_back(lines.getColumn(2).getString());
     }
     lines.reset();
     const std::vector<Cents> shares = detail::spread_payment(paid, amounts);
     for (std::size_t i = 0; i < shares.size(); ++i) {
-      if (kind.payment_is_credit) buckets.add(accounts[i], tag, 0, shares[i]);
-      else buckets.add(accounts[i], tag, shares[i], 0);
+      if (kind.payment_is_credit) buckets.add(accounts[i], tags[i], 0, shares[i]);
+      else buckets.add(accounts[i], tags[i], shares[i], 0);
     }
   }
 }

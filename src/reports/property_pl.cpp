@@ -6,6 +6,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "ledger/accounts.h"
+#include "ledger/line_segment.h"
 #include "ledger/properties.h"
 #include "reports/report_figures.h"
 
@@ -104,11 +105,11 @@ PropertyPl property_pl(SQLite::Database& db, const std::string& start, const std
   report.end = end;
   // The period's entries by the date index, each joined to its lines.
   SQLite::Statement query(db,
-                          "SELECT a.id, a.code, a.name, a.type, COALESCE(t.property_tag, ''), SUM(l.debit), SUM(l.credit) "
+                          "SELECT a.id, a.code, a.name, a.type, " + LINE_SEGMENT_SQL + ", SUM(l.debit), SUM(l.credit) "
                           "FROM transactions t CROSS JOIN transaction_lines l ON l.transaction_id = t.id "
                           "JOIN accounts a ON a.id = l.account_id "
                           "WHERE t.date >= ?1 AND t.date <= ?2 AND a.type IN ('income', 'expense') "
-                          "GROUP BY a.id, COALESCE(t.property_tag, '') ORDER BY a.code, a.id");
+                          "GROUP BY a.id, " + LINE_SEGMENT_SQL + " ORDER BY a.code, a.id");
   query.bind(1, start);
   query.bind(2, end);
   std::set<std::string> used;

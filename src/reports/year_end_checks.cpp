@@ -9,6 +9,7 @@
 #include "base/json_fields.h"
 #include "base/text.h"
 #include "reports/review_text.h"
+#include "ledger/line_segment.h"
 #include "ledger/schedule_e_lines.h"
 
 namespace quilby {
@@ -42,7 +43,7 @@ YearLedger read_year_ledger(SQLite::Database& db, int year) {
   }
   // Walked from the entries of the year by their date, whatever the size of the older books.
   SQLite::Statement lines(db,
-                          "SELECT l.id, t.id, t.date, COALESCE(t.property_tag, ''), l.account_id, "
+                          "SELECT l.id, t.id, t.date, " + LINE_SEGMENT_SQL + ", l.account_id, "
                           "COALESCE(l.debit, 0) - COALESCE(l.credit, 0) "
                           "FROM transactions t CROSS JOIN transaction_lines l ON l.transaction_id = t.id "
                           "WHERE t.date >= ? AND t.date <= ?");

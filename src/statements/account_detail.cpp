@@ -8,6 +8,7 @@
 #include "ledger/accounts.h"
 #include "base/refusal.h"
 #include "ledger/month_totals.h"
+#include "ledger/line_segment.h"
 #include "statements/detail_walk.h"
 
 namespace quilby {
@@ -17,8 +18,8 @@ namespace {
 // Fixed texts only; the values are bound.
 std::string lines_sql(bool by_property, DetailWalk walk) {
   return std::string(
-             "SELECT t.date, t.description, t.reference, t.property_tag, COALESCE(l.debit, 0), "
-             "COALESCE(l.credit, 0), l.memo") +
+             "SELECT t.date, t.description, t.reference, ") + LINE_SEGMENT_SQL +
+         ", COALESCE(l.debit, 0), COALESCE(l.credit, 0), l.memo" +
          detail_lines_from(walk, by_property) + DETAIL_ORDER;
 }
 

@@ -11,6 +11,7 @@
 #include "base/refusal.h"
 #include "books/money.h"
 #include "ledger/accounts.h"
+#include "ledger/line_segment.h"
 #include "base/columns.h"
 #include "base/json_fields.h"
 #include "base/refusal.h"
@@ -103,8 +104,8 @@ Json account_detail_page_json(SQLite::Database& db, std::int64_t account_id, con
   const char* order = from_end ? DETAIL_ORDER_REVERSED : DETAIL_ORDER;
 
   SQLite::Statement page(db,
-                         "SELECT t.id, l.id, t.date, t.description, t.reference, t.property_tag, t.notes, "
-                         "COALESCE(l.debit, 0), COALESCE(l.credit, 0), l.memo, l.cleared" +
+                         "SELECT t.id, l.id, t.date, t.description, t.reference, " + LINE_SEGMENT_SQL +
+                             ", t.notes, COALESCE(l.debit, 0), COALESCE(l.credit, 0), l.memo, l.cleared" +
                              detail_lines_from(walk, by_property) + order + " LIMIT ?5 OFFSET ?6");
   bind_period(page, account_id, period);
   page.bind(5, from_end ? shown : window.limit);

@@ -6,6 +6,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include "ledger/accounts.h"
+#include "ledger/line_segment.h"
 #include "ledger/month_totals.h"
 
 namespace quilby {
@@ -14,13 +15,13 @@ namespace {
 
 using Sums = std::unordered_map<std::int64_t, Cents>;
 
-// The lines of one property's entries dated ?1..?2, each entry joined to its
+// The lines of one property dated ?1..?2, each entry joined to its
 // lines. CROSS JOIN keeps the planner on the entries' index, then each entry's lines.
 Sums property_sums(SQLite::Database& db, const EntryFilter& filter) {
   SQLite::Statement query(db,
                           "SELECT l.account_id, SUM(l.debit), SUM(l.credit) "
                           "FROM transactions t CROSS JOIN transaction_lines l ON l.transaction_id = t.id "
-                          "WHERE t.date >= ?1 AND t.date <= ?2 AND t.property_tag = ?3 GROUP BY l.account_id");
+                          "WHERE t.date >= ?1 AND t.date <= ?2 AND " + LINE_SEGMENT_SQL + " = ?3 GROUP BY l.account_id");
   query.bind(1, filter.start);
   query.bind(2, filter.end);
   query.bind(3, filter.property);

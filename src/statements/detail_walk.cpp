@@ -2,6 +2,8 @@
 
 #include <SQLiteCpp/Statement.h>
 
+#include "ledger/line_segment.h"
+
 namespace quilby {
 
 std::string detail_lines_from(DetailWalk walk, bool by_property) {
@@ -11,7 +13,7 @@ std::string detail_lines_from(DetailWalk walk, bool by_property) {
       walk == DetailWalk::entries_by_date
           ? " FROM transactions t CROSS JOIN transaction_lines l ON l.transaction_id = t.id WHERE +l.account_id = ?1"
           : " FROM transaction_lines l CROSS JOIN transactions t ON t.id = l.transaction_id WHERE l.account_id = ?1";
-  return std::string(from) + " AND t.date >= ?2 AND t.date <= ?3" + (by_property ? " AND t.property_tag = ?4" : "");
+  return std::string(from) + " AND t.date >= ?2 AND t.date <= ?3" + (by_property ? " AND " + LINE_SEGMENT_SQL + " = ?4" : std::string());
 }
 
 DetailWalk cheaper_walk(SQLite::Database& db, const EntryFilter& period, std::int64_t lines, std::int64_t wanted) {

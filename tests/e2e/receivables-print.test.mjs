@@ -54,6 +54,18 @@ describe('receivables aging, statements and printed invoices', () => {
       assert.ok(statement.includes(shown), `the statement PDF shows ${shown}:\n${statement}`);
     }
 
+    // As it stood at the end of January: HL-204 before its payment, HL-205 not yet issued.
+    await page.getByLabel('As of').fill('2026-01-31');
+    await page.locator('[data-figure="due"]', { hasText: '1,080.00' }).waitFor();
+    await page.getByLabel('Balances', { exact: true }).selectOption({ label: 'As it stood on the date' });
+    await page.waitForFunction(() => window.location.hash.includes('view=as-it-stood'));
+    await page.locator('[data-figure="due"]', { hasText: '1,234.56' }).waitFor();
+    assert.deepEqual(await page.getByRole('table', { name: 'Open invoices' }).getByRole('link').allInnerTexts(), ['HL-204']);
+    // The aging it leads to shows the same day the same way.
+    await page.getByRole('main').getByRole('link', { name: 'Receivables aging' }).click();
+    await page.getByRole('heading', { level: 1, name: 'Receivables aging' }).waitFor();
+    await page.locator('[data-total="grand"]', { hasText: '1,234.56' }).waitFor();
+
     await openScreen(page, `#/invoices/${made.rent}`, 'Invoice HL-204 — Wren Tenant');
     const invoice = await printedText(page, page.getByRole('button', { name: 'Print' }), 'receivables-invoice');
     for (const shown of ['Invoice HL-204', 'Wren Tenant', 'March rent', '1,234.56', '234.56', '1,000.00', 'Harbor Lets']) {

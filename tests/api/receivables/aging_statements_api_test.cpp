@@ -214,5 +214,76 @@ TEST_F(AgingStatementsTest, PrintedPagesCarryLetterheadAddressAndDisplayDates) {
   EXPECT_NE(void_page.find("Balance due</td><td class=\"num\">0.00"), std::string::npos) << void_page;
 }
 
+// As it stood on a date, a statement lists what the customer owed that day:
+// invoices posted by then and not yet voided, less the payments made by then,
+// so its amount due is the customer's receivable in the ledger on that date.
+TEST_F(AgingStatementsTest, AStatementAsItStoodIsTheCustomersReceivableThatDay) {
+  const std::int64_t tenant = make_payee("History Tenant", "customer");
+  const auto issue = [&](const std::string& date, int rate) {
+    Json draft = body(date, 1, rate);
+    draft["customer_id"] = tenant;
+    const std::int64_t id = create(draft);
+    EXPECT_EQ(client->post(path(id, "/finalize")).status, 200);
+    return id;
+  };
+  const auto pay_on = [&](std::int64_t id, const std::string& date, int amount) {
+    const Reply reply = client->post(path(id, "/payments"), {{"paid_date", date}, {"amount", amount}, {"bank_account_id", checking}});
+    ASSERT_EQ(reply.status, 200) << reply.body;
+  };
+  const std::int64_t settled = issue("2026-01-10", 100);
+  pay_on(settled, "2026-01-20", 30);
+  pay_on(settled, "2026-02-15", 70);
+  const std::int64_t voided = issue("2026-02-01", 200);
+  ASSERT_EQ(client->post(path(voided, "/void"), {{"date", "2026-02-20"}}).status, 200);
+  issue("2026-03-05", 50);
+
+  // The customer's receivable: the A/R lines of the entries of their invoices.
+  const auto receivable_on = [&](const std::string& date) {
+    return get_db([&](SQLite::Database& db) {
+      SQLite::Statement query(db,
+                              "SELECT COALESCE(SUM(l.debit - l.credit), 0) FROM transaction_lines l "
+                              "JOIN transactions t ON t.id = l.transaction_id WHERE l.account_id = ?1 AND t.date <= ?2 "
+                              "AND t.id IN (SELECT txn_id FROM invoices WHERE customer_id = ?3 "
+                              "UNION SELECT void_txn_id FROM invoices WHERE customer_id = ?3 "
+                              "UNION SELECT p.txn_id FROM invoice_payments p JOIN invoices i ON i.id = p.invoice_id "
+                              "WHERE i.customer_id = ?3)");
+      query.bind(1, receivable);
+      query.bind(2, date);
+      query.bind(3, tenant);
+      query.executeStep();
+      return query.getColumn(0).getInt64() / 100.0;
+    });
+  };
+  const struct {
+    const char* date;
+    double due;
+    std::vector<double> balances;
+  } cases[] = {
+      {"2026-01-09", 0, {}}, {"2026-01-31", 70, {70}}, {"2026-02-10", 270, {70, 200}},
+      {"2026-02-28", 0, {}}, {"2026-03-31", 50, {50}},
+  };
+  for (const auto& c : cases) {
+    const Json stood = statement(tenant, std::string(c.date) + "&view=as-it-stood");
+    EXPECT_EQ(stood["view"], "as-it-stood");
+    EXPECT_EQ(stood["total_due"], c.due) << c.date;
+    EXPECT_EQ(stood["total_due"], receivable_on(c.date)) << c.date;
+    std::vector<double> balances;
+    for (const Json& i : stood["invoices"]) balances.push_back(i["balance"]);
+    EXPECT_EQ(balances, c.balances) << c.date;
+  }
+  const Json early = statement(tenant, "2026-02-10&view=as-it-stood");
+  EXPECT_EQ(early["invoices"][0]["paid"], 30.0);
+  // Open today lists only what is open now, whatever the date.
+  const Json today = statement(tenant, "2026-01-31");
+  EXPECT_EQ(today["view"], "open-today");
+  EXPECT_EQ(today["total_due"], 50.0);
+  const std::string printed = client->get("/statements/" + std::to_string(tenant) + "/print?as_of=2026-02-10&view=as-it-stood").body;
+  EXPECT_NE(printed.find("as it stood on that date"), std::string::npos);
+  EXPECT_NE(printed.find("270.00"), std::string::npos) << printed;
+  const Reply mail = client->get("/api/statements/" + std::to_string(tenant) + "/email?as_of=2026-02-10&view=as-it-stood");
+  ASSERT_EQ(mail.status, 200) << mail.body;
+  EXPECT_NE(mail.json()["text"].get<std::string>().find("270.00"), std::string::npos) << mail.body;
+}
+
 }  // namespace
 }  // namespace quilby::test

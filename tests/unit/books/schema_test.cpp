@@ -23,7 +23,7 @@ const std::map<std::string, Names>& expected_tables() {
       {"transactions", {"id", "date", "description", "reference", "notes", "property_tag",
                         "created_at", "batch_id", "import_fp"}},
       {"transaction_lines", {"id", "transaction_id", "account_id", "debit", "credit", "memo",
-                             "cleared", "reconciliation_id"}},
+                             "cleared", "reconciliation_id", "segment"}},
       {"reconciliations", {"id", "account_id", "statement_date", "statement_balance_cents",
                            "beginning_balance_cents", "cleared_balance_cents",
                            "outstanding_snapshot", "bank_posted_snapshot", "created_at"}},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "books/schema.h"
+#include "ledger/posting.h"
 #include "reports/cash_basis.h"
 #include "reports/form_8825.h"
 #include "reports/tax_columns.h"
@@ -124,9 +125,9 @@ class CashBasisRows : public ::testing::Test {
 
 TEST_F(CashBasisRows, AVoidedInvoiceLeavesOnlyItsPaymentOnTheCashBasis) {
   using Rows = std::set<std::tuple<std::string, std::string, Cents, Cents>>;
-  // the payment goes to the invoice's tag, not the lines' segments; the ends are inclusive
+  // each share goes to its line's own segment, else the invoice's tag; the ends are inclusive
   EXPECT_EQ(rows("2025-01-01", "2025-01-31", CASH),
-            (Rows{{"4000", "Maple", 0, 6667}, {"4100", "Maple", 0, 3333}, {"6900", "", 5000, 0}}));
+            (Rows{{"4000", "Oak", 0, 6667}, {"4100", "Maple", 0, 3333}, {"6900", "", 5000, 0}}));
   EXPECT_EQ(rows("2025-01-01", "2025-01-31", "Cash"),  // any other spelling is accrual
             (Rows{{"4000", "Maple", 20000, 20000}, {"4100", "Maple", 10000, 10000}, {"6900", "", 5000, 0}}));
   EXPECT_EQ(rows("2025-01-02", "2025-01-30", CASH), Rows{});
@@ -169,6 +170,33 @@ TEST_F(CashBasisRows, ABillSettledPartlyByCreditShowsTheCashThatLeft) {
   }
   EXPECT_EQ(net, 30000);
   EXPECT_EQ(rows("2025-03-01", "2025-03-31", ACCRUAL), (Rows{{"6900", "", 50000, 20000}}));
+}
+
+// Books from before lines had a Segment of their own gain the column at
+// unlock with every line following its entry; a line posted with one then
+// takes its own column on both bases.
+TEST_F(CashBasisRows, OlderBooksGainTheLineSegmentAndKeepTheirFigures) {
+  using Rows = std::set<std::tuple<std::string, std::string, Cents, Cents>>;
+  db.exec("ALTER TABLE transaction_lines DROP COLUMN segment");
+  init_db(db);
+  EXPECT_EQ(db.execAndGet("SELECT COUNT(*) FROM transaction_lines WHERE segment IS NULL").getInt(),
+            db.execAndGet("SELECT COUNT(*) FROM transaction_lines").getInt());
+  const Rows before = rows("2025-01-01", "2025-01-31", ACCRUAL);
+  EXPECT_EQ(before, (Rows{{"4000", "Maple", 20000, 20000}, {"4100", "Maple", 10000, 10000}, {"6900", "", 5000, 0}}));
+
+  post_entry(db, {.date = "2025-01-15",
+                  .description = "Split repair",
+                  .property_tag = "Oak",
+                  .lines = {{.account_id = std::stoll(id("6900")), .debit = 1200, .segment = "Maple"},
+                            {.account_id = std::stoll(id("6900")), .debit = 800},
+                            {.account_id = std::stoll(id("1000")), .credit = 2000}}});
+  for (std::string_view basis : {ACCRUAL, CASH}) {
+    Rows repairs;
+    for (const auto& row : rows("2025-01-15", "2025-01-15", basis)) {
+      if (std::get<0>(row) == "6900") repairs.insert(row);
+    }
+    EXPECT_EQ(repairs, (Rows{{"6900", "Maple", 1200, 0}, {"6900", "Oak", 800, 0}})) << basis;
+  }
 }
 
 }  // namespace
