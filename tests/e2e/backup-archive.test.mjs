@@ -86,7 +86,7 @@ describe('the backup archive and its recovery page', () => {
     assert.ok(readFileSync(db).equals(readFileSync(expectedDb)), 'the downloaded database is the decrypted container');
 
     for (const table of ['payees', 'accounts']) {
-      const csv = await savedDownload(recovery, () => recovery.getByRole('button', { name: `${table}.csv` }).click(), work);
+      const csv = await savedDownload(recovery, () => recovery.getByRole('button', { name: `${table}.csv`, exact: true }).click(), work);
       const expected = execFileSync(PYTHON, ['-c', PYTHON_CSV, expectedDb, table]);
       assert.ok(readFileSync(csv).equals(expected), `${table}.csv:\n${readFileSync(csv, 'utf8')}\nexpected:\n${expected}`);
     }
