@@ -207,6 +207,19 @@ export async function callApi(page, method, path, body) {
   }, [method, path, body]);
 }
 
+// Waits until the page is at `url`. When two moves race there (the page's own
+// lock watch and an answer the client follows), the one overtaken is aborted:
+// that is not the end of the wait.
+export async function settledAt(page, url) {
+  for (;;) {
+    try {
+      return await page.waitForURL(url);
+    } catch (error) {
+      if (!String(error.message).includes('ERR_ABORTED')) throw error;
+    }
+  }
+}
+
 // Waits until the page is at `url` and has told the server it is there. The
 // closing notice of the page left behind may reach the server after the first
 // ping of the new one, when a slow key derivation sits between them; one more

@@ -3,7 +3,7 @@
 // the API client's handling of refusals and redirects, and Close Quilby.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { evaluate, screenshot, unlock, withQuilbyAndBrowser } from './harness.mjs';
+import { evaluate, screenshot, settledAt, unlock, withQuilbyAndBrowser } from './harness.mjs';
 
 const SECTIONS = ['Dashboard', 'Journal', 'Accounts', 'Payees', 'Properties', 'Reports', 'Settings'];
 const NO_UNLOCK = 'the server offers no unlock page yet';
@@ -101,7 +101,7 @@ describe('application shell', () => {
     await page.goto(`${server.url}/`);
     await evaluate(page, () => fetch('/lock', { method: 'POST', redirect: 'manual' }));
     await call('GET', '/api/company/info');
-    await page.waitForURL(`${server.url}/select`);
+    await settledAt(page, `${server.url}/select`);
     assertCleanPage(t);
   });
 
