@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "../payees/payees_fixture.h"
+#include "../ledger/payees_fixture.h"
 #include "rental/mileage.h"
 #include "rental/mileage_posting.h"
 #include "rental/mileage_rates.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../payees/payees_fixture.h"
+#include "../ledger/payees_fixture.h"
 #include "books/money.h"
 
 namespace quilby::test {
