@@ -5,6 +5,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "book_rows.h"
 #include "open_company_suite.h"
 #include "test_app.h"
 #include "vault/get_db.h"
@@ -29,34 +30,12 @@ class PayeeApiTest : public OpenCompanySuite<PayeeApiTest> {
   }
 
   static std::int64_t insert_account(const std::string& code, const std::string& name, const std::string& type) {
-    return get_db([&](SQLite::Database& db) {
-      SQLite::Statement insert(db, "INSERT INTO accounts (code, name, type) VALUES (?, ?, ?)");
-      insert.bind(1, code);
-      insert.bind(2, name);
-      insert.bind(3, type);
-      insert.exec();
-      return db.getLastInsertRowid();
-    });
+    return get_db([&](SQLite::Database& db) { return test::insert_account(db, code, name, type); });
   }
 
   static void insert_entry(const std::string& date, const std::string& description, const std::string& tag,
                            std::int64_t debit_account, std::int64_t credit_account) {
-    get_db([&](SQLite::Database& db) {
-      SQLite::Statement entry(db, "INSERT INTO transactions (date, description, property_tag) VALUES (?, ?, ?)");
-      entry.bind(1, date);
-      entry.bind(2, description);
-      entry.bind(3, tag);
-      entry.exec();
-      const std::int64_t id = db.getLastInsertRowid();
-      for (auto [account, debit, credit] : {std::tuple{debit_account, 500, 0}, std::tuple{credit_account, 0, 500}}) {
-        SQLite::Statement line(db, "INSERT INTO transaction_lines (transaction_id, account_id, debit, credit) VALUES (?, ?, ?, ?)");
-        line.bind(1, id);
-        line.bind(2, account);
-        line.bind(3, debit);
-        line.bind(4, credit);
-        line.exec();
-      }
-    });
+    get_db([&](SQLite::Database& db) { test::insert_entry(db, date, description, tag, debit_account, credit_account, 500); });
   }
 
 };

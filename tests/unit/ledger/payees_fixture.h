@@ -12,6 +12,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "base/refusal.h"
+#include "book_rows.h"
 #include "books/schema.h"
 
 namespace quilby::testing_support {
@@ -43,33 +44,13 @@ class BooksTest : public ::testing::Test {
   }
 
   std::int64_t account(const std::string& code, const std::string& name, const std::string& type) {
-    SQLite::Statement insert(db, "INSERT INTO accounts (code, name, type) VALUES (?, ?, ?)");
-    insert.bind(1, code);
-    insert.bind(2, name);
-    insert.bind(3, type);
-    insert.exec();
-    return db.getLastInsertRowid();
+    return test::insert_account(db, code, name, type);
   }
 
   // One entry: `amount` cents debited to `debit_account`, credited to `credit_account`.
   std::int64_t entry(const std::string& date, const std::string& description, std::int64_t debit_account,
                      std::int64_t credit_account, const std::string& tag = "", std::int64_t amount = 1000) {
-    SQLite::Statement insert(db, "INSERT INTO transactions (date, description, property_tag) VALUES (?, ?, ?)");
-    insert.bind(1, date);
-    insert.bind(2, description);
-    insert.bind(3, tag);
-    insert.exec();
-    const std::int64_t id = db.getLastInsertRowid();
-    for (auto [account_id, debit, credit] : {std::tuple{debit_account, amount, std::int64_t{0}},
-                                             std::tuple{credit_account, std::int64_t{0}, amount}}) {
-      SQLite::Statement line(db, "INSERT INTO transaction_lines (transaction_id, account_id, debit, credit) VALUES (?, ?, ?, ?)");
-      line.bind(1, id);
-      line.bind(2, account_id);
-      line.bind(3, debit);
-      line.bind(4, credit);
-      line.exec();
-    }
-    return id;
+    return test::insert_entry(db, date, description, tag, debit_account, credit_account, amount);
   }
 
   // "action entity entity_id summary" per row, oldest first; entity_id "-" when null.
