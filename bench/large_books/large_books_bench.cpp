@@ -5,7 +5,9 @@
 // database, lock with nothing changed and after a change, the check of a new
 // snapshot, a writing request in file mode beside a bare write of the same
 // size, a read sent while a write persists, and the first page of the busiest
-// account's detail. Each ratio is measured in the same run as its floor.
+// account's detail; then every screen that grows with the books beside the
+// 100 ms target, streamed answers by their first part. Each ratio is measured
+// in the same run as its floor.
 // Exits non-zero when a step fails.
 // Usage: bench_large_books [1m]   (or QUILBY_BENCH_MILLION=1) adds the 1M case,
 // which takes some minutes.
@@ -23,6 +25,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -32,7 +35,9 @@
 
 #include "books/dates.h"
 #include "books/schema.h"
+#include "bare_write.h"
 #include "bench_memory.h"
+#include "bench_timing.h"
 #include "company_generator.h"
 #include "shell/base_dir.h"
 #include "shell/server.h"
@@ -246,29 +251,6 @@ void bench_unlock_and_lock(const Books& books, double target) {
   require(lock_all(), "lock failed");
 }
 
-// write + fsync + rename of `bytes` beside the books: what any durable
-// replacement of the file costs at the least.
-double bare_write_ms(const fs::path& folder, std::size_t bytes) {
-  Bytes data(bytes);
-  fill_random(std::span<std::uint8_t>(data));
-  const fs::path tmp = folder / "bare.tmp";
-  const fs::path target = folder / "bare.bin";
-  const double ms = ms_of([&] {
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    require(fd >= 0, "cannot write " + tmp.string());
-    std::size_t done = 0;
-    while (done < data.size()) {
-      const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-      require(n > 0, "cannot write " + tmp.string());
-      done += static_cast<std::size_t>(n);
-    }
-    require(::fsync(fd) == 0 && ::close(fd) == 0, "cannot flush " + tmp.string());
-    require(::rename(tmp.c_str(), target.c_str()) == 0, "cannot rename " + tmp.string());
-  });
-  fs::remove(target);
-  return ms;
-}
-
 Answer add_note(Request& request) {
   const Json body = request.json();
   get_db([&](SQLite::Database& db) {
@@ -320,7 +302,7 @@ void bench_writes(const Books& books, int port) {
   std::vector<double> bare;
   for (int i = 0; i < WRITE_ROUNDS; ++i) {
     writes.push_back(ms_of([&] { post_note(*writer); }));
-    bare.push_back(bare_write_ms(books.db_path.parent_path(), size));
+    bare.push_back(bench::bare_write_ms(books.db_path.parent_path(), size));
   }
   const double write = median(writes);
   const double floor = median(bare);
@@ -342,6 +324,34 @@ void bench_writes(const Books& books, int port) {
   require(lock_all(), "lock failed");
 }
 
+// What a streamed answer costs: the first part (the first byte the browser
+// waits for), the whole, and the largest part held at once.
+struct Streamed {
+  double first_ms = 0;
+  double whole_ms = 0;
+  std::size_t bytes = 0;
+  std::size_t largest = 0;
+};
+
+Streamed stream_to_end(SQLite::Database& db, const std::function<bool(SQLite::Database&, std::string&)>& next) {
+  Streamed streamed;
+  const auto start = std::chrono::steady_clock::now();
+  for (bool more = true; more;) {
+    std::string part;
+    more = next(db, part);
+    if (streamed.bytes == 0) streamed.first_ms = bench::elapsed_ms(start);
+    streamed.bytes += part.size();
+    streamed.largest = std::max(streamed.largest, part.size());
+  }
+  streamed.whole_ms = bench::elapsed_ms(start);
+  return streamed;
+}
+
+void print_streamed(const std::string& what, const Streamed& streamed) {
+  std::printf("  %-52s %9.0f ms   %.0f MB in parts of at most %.2f MB\n", (what + ", to the end").c_str(),
+              streamed.whole_ms, streamed.bytes / 1e6, streamed.largest / 1e6);
+}
+
 void bench_account_detail(const Books& books) {
   const OpenOutcome outcome = unlock_company(books.company, PASSWORD, "");
   require(outcome.ok(), "unlock failed: " + outcome.error);
@@ -361,8 +371,8 @@ void bench_account_detail(const Books& books) {
       page_bytes = Answer::json(answer).body.size();
     });
   });
-  std::printf("  %-52s %9.0f ms   %.1f MB answer\n", "account detail, checking, whole history", whole,
-              whole_bytes / 1e6);
+  std::printf("  %-52s %9.0f ms   %.1f MB answer, held whole\n", "account detail, checking, whole history in one piece",
+              whole, whole_bytes / 1e6);
   std::printf("  %-52s %9.1f ms   %.1f kB answer, %lld lines in all   target < 100 ms  %s\n",
               "account detail, checking, first page", page, page_bytes / 1e3, static_cast<long long>(line_count),
               verdict(page, 100));
@@ -375,7 +385,9 @@ struct ScreenFigures {
   void time(const std::string& what, const std::function<void()>& step) {
     std::vector<double> runs;
     for (int i = 0; i < 3; ++i) runs.push_back(ms_of(step));
-    const double ms = median(runs);
+    record(what, median(runs));
+  }
+  void record(const std::string& what, double ms) {
     std::printf("  %-52s %9.1f ms   target < 100 ms  %s\n", what.c_str(), ms, verdict(ms, 100));
     if (ms > 100) missed.push_back(what);
   }
@@ -422,16 +434,42 @@ std::vector<std::string> bench_screens(const Books& books) {
                                DetailWindow{1000, std::max<std::int64_t>(checking_lines - 1000, 0)});
     });
     figures.time("check-info of checking", [&] { account_check_info(db, books.checking_id); });
+    figures.time("account detail, checking, first page", [&] {
+      account_detail_page_json(db, books.checking_id, {"", today, ""}, DetailWindow{});
+    });
+    const auto detail_parts = [&] {
+      auto parts = std::make_shared<AccountDetailParts>(books.checking_id, EntryFilter{"", today, ""});
+      return [parts](SQLite::Database& in, std::string& out) { return parts->next(in, out); };
+    };
+    const Streamed detail = stream_to_end(db, detail_parts());
+    figures.record("account detail, checking, whole history: first part", detail.first_ms);
+    print_streamed("account detail, checking, whole history", detail);
     const std::int64_t catch_up = db.execAndGet("SELECT MIN(id) FROM reconciliations").getInt64();
     std::size_t report_bytes = 0;
-    figures.time("reconciliation report of the catch-up", [&] {
-      report_bytes = Answer::json(reconciliation_report(db, catch_up)).body.size();
+    figures.time("reconciliation report of the catch-up, first window", [&] {
+      report_bytes = Answer::json(reconciliation_report_page(db, catch_up, LinesWindow{})).body.size();
     });
-    std::printf("  %-52s %9.1f MB\n", "  its answer", report_bytes / 1e6);
-    figures.time("reconcile prepare of checking, this month", [&] {
+    std::printf("  %-52s %9.1f kB\n", "  its answer", report_bytes / 1e3);
+    figures.time("  and its last window", [&] {
+      const std::int64_t count = reconciliation_report_page(db, catch_up, LinesWindow{1, 0, 0})["cleared_count"];
+      reconciliation_report_page(db, catch_up, LinesWindow{REPORT_PAGE_DEFAULT, std::max<std::int64_t>(count - REPORT_PAGE_DEFAULT, 0), 0});
+    });
+    const auto report_parts = [&] {
+      auto parts = std::make_shared<ReconciliationReportParts>(catch_up);
+      return [parts](SQLite::Database& in, std::string& out) { return parts->next(in, out); };
+    };
+    const Streamed report = stream_to_end(db, report_parts());
+    figures.record("reconciliation report of the catch-up, whole: first part", report.first_ms);
+    print_streamed("reconciliation report of the catch-up, whole", report);
+    figures.time("reconcile prepare of checking, this month, first window", [&] {
+      report_bytes = Answer::json(prepare_statement_page(db, books.checking_id, today, LinesWindow{})).body.size();
+    });
+    std::printf("  %-52s %9.1f kB\n", "  its answer", report_bytes / 1e3);
+    const double whole_prepare = ms_of([&] {
       report_bytes = Answer::json(prepare_statement(db, books.checking_id, today)).body.size();
     });
-    std::printf("  %-52s %9.1f MB\n", "  its answer", report_bytes / 1e6);
+    std::printf("  %-52s %9.0f ms   %.1f MB answer (no screen asks for it)\n",
+                "reconcile prepare of checking, this month, whole", whole_prepare, report_bytes / 1e6);
     figures.time("journal of one property", [&] {
       TransactionFilter filter;
       filter.property = property;
@@ -442,23 +480,13 @@ std::vector<std::string> bench_screens(const Books& books) {
       filter.search = "qqzx-nothing";
       list_transactions(db, filter);
     });
-    figures.time("export of the whole journal: its first part", [&] {
-      std::string part;
-      JournalParts(std::nullopt, std::nullopt).next(db, part);
-    });
-    std::size_t bytes = 0;
-    std::size_t largest = 0;
-    const double whole = ms_of([&] {
-      JournalParts parts(std::nullopt, std::nullopt);
-      for (bool more = true; more;) {
-        std::string part;
-        more = parts.next(db, part);
-        bytes += part.size();
-        largest = std::max(largest, part.size());
-      }
-    });
-    std::printf("  %-52s %9.0f ms   %.0f MB in parts of at most %.2f MB\n", "export of the whole journal, to the end",
-                whole, bytes / 1e6, largest / 1e6);
+    const auto journal_parts = [] {
+      auto parts = std::make_shared<JournalParts>(std::nullopt, std::nullopt);
+      return [parts](SQLite::Database& in, std::string& out) { return parts->next(in, out); };
+    };
+    const Streamed journal = stream_to_end(db, journal_parts());
+    figures.record("export of the whole journal: its first part", journal.first_ms);
+    print_streamed("export of the whole journal", journal);
   });
   require(lock_all(), "lock failed");
   return figures.missed;

@@ -112,19 +112,22 @@ LineSums cleared_sums(SQLite::Database& db, std::int64_t account_id, std::int64_
 
 // The window of a reconciliation's `count` cleared lines. A long one is read
 // through the entries by date, a later window from the end backwards.
-Json cleared_window(SQLite::Database& db, std::int64_t id, std::int64_t count, const LinesWindow& window,
-                    const PartSizes& sizes) {
+Json cleared_window(SQLite::Database& db, std::int64_t id, const std::string& statement_date, std::int64_t count,
+                    const LinesWindow& window, const PartSizes& sizes) {
   const std::int64_t offset = window.offset;
   const std::int64_t limit = window.limit;
   const bool by_date = count > sizes.whole_up_to;
   const bool from_end = by_date && offset < count && offset > count / 2;
   const std::int64_t shown = std::min(limit, std::max<std::int64_t>(count - offset, 0));
-  SQLite::Statement query(db, (by_date ? LINES_BY_DATE + "?1" : LINE_COLUMNS + "WHERE l.reconciliation_id = ?1") +
-                                  (from_end ? " ORDER BY t.date DESC, t.id DESC, l.id DESC" : REPORT_ORDER) +
-                                  " LIMIT ?2 OFFSET ?3");
+  // Finish takes only lines dated on or before the statement date, and their
+  // entries are locked from then on: the walk by date ends there.
+  SQLite::Statement query(
+      db, (by_date ? LINES_BY_DATE + "?1 AND t.date <= ?4" : LINE_COLUMNS + "WHERE l.reconciliation_id = ?1") +
+              (from_end ? " ORDER BY t.date DESC, t.id DESC, l.id DESC" : REPORT_ORDER) + " LIMIT ?2 OFFSET ?3");
   query.bind(1, id);
   query.bind(2, from_end ? shown : limit);
   query.bind(3, from_end ? count - offset - shown : offset);
+  if (by_date) query.bind(4, statement_date);
   std::vector<StatementLine> lines;
   while (query.executeStep()) lines.push_back(listed_line(query));
   if (from_end) std::reverse(lines.begin(), lines.end());
@@ -257,9 +260,10 @@ Json reconciliation_report(SQLite::Database& db, std::int64_t id) {
 Json reconciliation_report_page(SQLite::Database& db, std::int64_t id, const LinesWindow& window, PartSizes sizes) {
   ReportHead head = report_head(db, id);
   const LineSums cleared = cleared_sums(db, head.reconciliation["account_id"].get<std::int64_t>(), id);
+  const std::string statement_date = head.reconciliation["statement_date"].get<std::string>();
   const std::int64_t outstanding_count = static_cast<std::int64_t>(head.outstanding.size());
   return {{"reconciliation", std::move(head.reconciliation)},
-          {"cleared_lines", cleared_window(db, id, cleared.count, window, sizes)},
+          {"cleared_lines", cleared_window(db, id, statement_date, cleared.count, window, sizes)},
           {"outstanding", slice(head.outstanding, window.outstanding_offset, window.limit)},
           {"cleared_count", cleared.count},
           {"cleared_total", from_cents(cleared.debits_less_credits)},
@@ -278,10 +282,13 @@ bool ReconciliationReportParts::next(SQLite::Database& db, std::string& out) {
   if (!started_) {
     started_ = true;
     ReportHead head = report_head(db, id_);
-    const std::int64_t account_id = head.reconciliation["account_id"].get<std::int64_t>();
     outstanding_ = std::move(head.outstanding);
     out += open_array_member({{"reconciliation", std::move(head.reconciliation)}}, "cleared_lines");
-    if (cleared_sums(db, account_id, id_).count > sizes_.whole_up_to) {
+    SQLite::Statement many(db, "SELECT COUNT(*) FROM (SELECT 1 FROM transaction_lines WHERE reconciliation_id = ? LIMIT ?)");
+    many.bind(1, id_);
+    many.bind(2, sizes_.whole_up_to + 1);
+    many.executeStep();
+    if (many.getColumn(0).getInt64() > sizes_.whole_up_to) {
       runs_.emplace("", std::nullopt, sizes_.entries_per_part);
     } else {
       lines.emplace(db, LINE_COLUMNS + "WHERE l.reconciliation_id = :id" + REPORT_ORDER);

@@ -17,7 +17,7 @@ namespace quilby {
 // more a run of `entries_per_part` entries at a time.
 struct PartSizes {
   std::int64_t whole_up_to = 5000;
-  std::int64_t entries_per_part = 20000;
+  std::int64_t entries_per_part = 5000;
 };
 
 class EntryRuns {
