@@ -7,7 +7,6 @@
 
 #include "base/columns.h"
 #include "base/refusal.h"
-#include "ledger/month_totals.h"
 #include "reconcile/opening_balance.h"
 
 namespace quilby {
@@ -98,16 +97,12 @@ Json cleared_lines(SQLite::Database& db, std::int64_t id) {
   return lines;
 }
 
-// How many lines a reconciliation cleared and their debits less credits. Its
-// lines stay on its account (their entries are locked), which lets the
-// account's covering index answer without reading the lines.
-LineSums cleared_sums(SQLite::Database& db, std::int64_t account_id, std::int64_t id) {
-  SQLite::Statement query(db, "SELECT COUNT(*), COALESCE(SUM(COALESCE(debit, 0) - COALESCE(credit, 0)), 0) "
-                              "FROM transaction_lines WHERE account_id = ? AND reconciliation_id = ?");
-  query.bind(1, account_id);
-  query.bind(2, id);
+// How many lines a reconciliation cleared, counted on its own narrow index.
+std::int64_t cleared_count(SQLite::Database& db, std::int64_t id) {
+  SQLite::Statement query(db, "SELECT COUNT(*) FROM transaction_lines WHERE reconciliation_id = ?");
+  query.bind(1, id);
   query.executeStep();
-  return {query.getColumn(0).getInt64(), query.getColumn(1).getInt64()};
+  return query.getColumn(0).getInt64();
 }
 
 // The window of a reconciliation's `count` cleared lines. A long one is read
@@ -259,14 +254,18 @@ Json reconciliation_report(SQLite::Database& db, std::int64_t id) {
 
 Json reconciliation_report_page(SQLite::Database& db, std::int64_t id, const LinesWindow& window, PartSizes sizes) {
   ReportHead head = report_head(db, id);
-  const LineSums cleared = cleared_sums(db, head.reconciliation["account_id"].get<std::int64_t>(), id);
+  const std::int64_t count = cleared_count(db, id);
   const std::string statement_date = head.reconciliation["statement_date"].get<std::string>();
+  // What the ticked lines added to the opening balance, as the reconciliation
+  // was finished: its lines are locked since, so they still add up to it.
+  const Cents cleared_total = subtract_cents(to_cents(head.reconciliation["cleared_balance"]),
+                                             to_cents(head.reconciliation["beginning_balance"]));
   const std::int64_t outstanding_count = static_cast<std::int64_t>(head.outstanding.size());
   return {{"reconciliation", std::move(head.reconciliation)},
-          {"cleared_lines", cleared_window(db, id, statement_date, cleared.count, window, sizes)},
+          {"cleared_lines", cleared_window(db, id, statement_date, count, window, sizes)},
           {"outstanding", slice(head.outstanding, window.outstanding_offset, window.limit)},
-          {"cleared_count", cleared.count},
-          {"cleared_total", from_cents(cleared.debits_less_credits)},
+          {"cleared_count", count},
+          {"cleared_total", from_cents(cleared_total)},
           {"outstanding_count", outstanding_count},
           {"outstanding_total", from_cents(listed_total(head.outstanding))},
           {"offset", window.offset},

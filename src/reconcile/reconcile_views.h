@@ -43,7 +43,8 @@ struct LinesWindow {
 
 // The report with `cleared_lines` and `outstanding` cut to the window, plus
 // for each list its count and its debits less credits (`cleared_count`,
-// `cleared_total`, `outstanding_count`, `outstanding_total`) and the window.
+// `cleared_total` as finished, `outstanding_count`, `outstanding_total`) and
+// the window.
 // Cleared lines beyond sizes.whole_up_to are read through the entries by date.
 Json reconciliation_report_page(SQLite::Database& db, std::int64_t id, const LinesWindow& window,
                                 PartSizes sizes = {});

@@ -11,6 +11,7 @@
 #include "shell/log.h"
 #include "vault/active_company.h"
 #include "vault/background_check.h"
+#include "vault/background_flush.h"
 #include "vault/check_record.h"
 #include "vault/container.h"
 #include "vault/db_lock_file.h"
@@ -205,8 +206,10 @@ void open_as_file(const fs::path& db_path, std::optional<CompanyImage> image, bo
     }
     // Not forced to storage: `<db>.enc` is the durable copy, a commit forces
     // the whole file, and a copy cut short by a crash is never taken for
-    // newer data (written_from).
+    // newer data (written_from). Its pages start for the disk at once, so
+    // that the first commit does not wait for all of them.
     write_file_bytes(db_path, image->bytes.view());
+    flush_in_background(db_path);
     if (check_while_writing) accept_health(db_path, health.get(), image->container, image->bytes.size());
     checked = true;
   }

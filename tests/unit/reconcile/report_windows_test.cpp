@@ -67,9 +67,12 @@ class ReportWindows : public ::testing::Test {
     db.exec("INSERT INTO reconciliations (account_id, statement_date, statement_balance_cents, "
             "beginning_balance_cents, cleared_balance_cents, outstanding_snapshot) VALUES (" +
             std::to_string(bank) + ", '" + through + "', 0, 0, 0, " + snapshot + ")");
-    db.exec("UPDATE transaction_lines SET cleared = 1, reconciliation_id = " + std::to_string(db.getLastInsertRowid()) +
-            " WHERE account_id = " + std::to_string(bank) + " AND reconciliation_id IS NULL " + which +
+    const std::string id = std::to_string(db.getLastInsertRowid());
+    db.exec("UPDATE transaction_lines SET cleared = 1, reconciliation_id = " + id + " WHERE account_id = " +
+            std::to_string(bank) + " AND reconciliation_id IS NULL " + which +
             " AND transaction_id IN (SELECT id FROM transactions WHERE date <= '" + through + "')");
+    db.exec("UPDATE reconciliations SET cleared_balance_cents = (SELECT SUM(debit - credit) FROM transaction_lines "
+            "WHERE reconciliation_id = " + id + ") WHERE id = " + id);
   }
 
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
