@@ -3,8 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
 
 #include "import_request.h"
 #include "open_company_suite.h"
@@ -444,6 +448,33 @@ TEST_F(ImportApiTest, AFailedSafetyBackupImportsNothing) {
   const Json backups = client->get("/api/backups").json();
   EXPECT_EQ(backups.size(), std::min<std::size_t>(copies + 1, BACKUP_KEEP));
   EXPECT_EQ(backups[0]["label"], "Before an import");
+}
+
+// Books already on disk as they are are not written again before the import:
+// the one snapshot is the request's own, after it.
+TEST_F(ImportApiTest, UnchangedBooksAreWrittenOnceByTheImport) {
+  const Json rows = Json::array({{{"type", "Deposit"}, {"date", "2020-01-11"}, {"name", "Written Once"},
+                                  {"account", "Other Income"}, {"split", "Checking Account"}, {"amount", 7}}});
+  const Json mapping = {{"Other Income", {{"account_id", account_id("Other Income")}}},
+                        {"Checking Account", {{"account_id", account_id("Checking Account")}}}};
+  ASSERT_TRUE(snapshot_current());
+  std::ostringstream logged;
+  auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(logged);
+  const bool registered = spdlog::get("quilby") == nullptr;
+  auto logger = registered ? std::make_shared<spdlog::logger>("quilby", sink) : spdlog::get("quilby");
+  if (registered) spdlog::register_logger(logger);
+  else logger->sinks().push_back(sink);
+  const Json outcome = execute(rows, mapping);
+  if (registered) spdlog::drop("quilby");
+  else logger->sinks().pop_back();
+  EXPECT_EQ(outcome["imported"], 1);
+  const std::string text = logged.str();
+  std::size_t persisted = 0;
+  for (std::size_t at = text.find("Persisted '"); at != std::string::npos; at = text.find("Persisted '", at + 1)) {
+    ++persisted;
+  }
+  EXPECT_EQ(persisted, 1u) << text;
+  EXPECT_TRUE(snapshot_current());
 }
 
 }  // namespace
