@@ -303,7 +303,11 @@ void unlock_active(std::optional<ContainerFile> opened) {
     const DbMode mode = serialize_ok() && size <= mem_limit_bytes() ? DbMode::memory : DbMode::file;
     log()->info("Opening '{}' in {} mode (serialize_ok={}, image={} bytes, mem_limit={} bytes)", name,
                 to_string(mode), serialize_ok(), size, mem_limit_bytes());
-    const SchemaSetup setup = schema_setup(company, db_path);
+    SchemaSetup setup = schema_setup(company, db_path);
+    // Books whose snapshot passed no check (a later one found its running
+    // totals out of step with the lines) have them compared month by month.
+    setup.compare_totals_by_month =
+        !checked && image && (!image->container || !check_on_record(db_path, *image->container, db_key()));
     if (mode == DbMode::memory) {
       const std::optional<ContainerId> container = image ? image->container : std::nullopt;
       // The connection takes the image over: no copy of it stays beside the books.

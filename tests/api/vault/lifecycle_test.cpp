@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "books/schema.h"
 #include "company_app.h"
 #include "shell/base_dir.h"
 #include "shell/http.h"
@@ -424,6 +425,29 @@ TEST_F(LifecycleTest, ASnapshotThatFailsTheCheckAfterItWasWrittenIsNotRecorded) 
       << checked;
   clear_unlock_state();
   EXPECT_THROW(unlock(), DatabaseCorruptError);
+}
+
+// Running totals that still add up per account but sit in the wrong month
+// pass the unlock's quick comparison: the check of the snapshot compares
+// them month by month, records no pass, and the next unlock rebuilds them.
+TEST_F(LifecycleTest, RunningTotalsOutOfStepByMonthAreFoundAfterTheWriteAndRebuiltAtUnlock) {
+  unlock();
+  get_db([](SQLite::Database& db) {
+    const std::int64_t bank = db.execAndGet("SELECT id FROM accounts WHERE code = '1000'").getInt64();
+    const std::int64_t equity = db.execAndGet("SELECT id FROM accounts WHERE code = '3000'").getInt64();
+    db.exec("INSERT INTO transactions (date, description) VALUES ('2025-03-04', 'Opening')");
+    const std::string entry = std::to_string(db.getLastInsertRowid());
+    db.exec("INSERT INTO transaction_lines (transaction_id, account_id, debit, credit) VALUES (" + entry + ", " +
+            std::to_string(bank) + ", 500, 0), (" + entry + ", " + std::to_string(equity) + ", 0, 500)");
+    db.exec("UPDATE account_month_totals SET month = '2019-01' WHERE month = '2025-03'");
+  });
+  persist_active();
+  const std::string checked = background_check_log();
+  EXPECT_NE(checked.find("The running totals of 'books.db' differ from its lines in some month"), std::string::npos)
+      << checked;
+  clear_unlock_state();
+  unlock();
+  EXPECT_TRUE(get_db([](SQLite::Database& db) { return account_month_totals_in_step(db); }));
 }
 
 TEST_F(LifecycleTest, SnapshotFailureAtLockWritesTheEmergencyDumpAndStaysUnlocked) {

@@ -134,6 +134,13 @@ TEST_F(RunningTotals, StayInStepWithTheLinesThroughEveryChange) {
       " WHERE (account_id, month) = (SELECT account_id, month FROM account_month_totals LIMIT 1)";
   db.exec("UPDATE account_month_totals SET month = '1999-01'" + first_row);
   EXPECT_FALSE(account_month_totals_in_step(db));
+  init_db(db);  // each account's sum is still right: only books not checked before compare the months
+  EXPECT_FALSE(account_month_totals_in_step(db));
+  SchemaSetup unchecked;
+  unchecked.compare_totals_by_month = true;
+  init_db(db, unchecked);
+  EXPECT_TRUE(account_month_totals_in_step(db));
+  db.exec("UPDATE account_month_totals SET month = '1999-01'" + first_row);
   rebuild_account_month_totals(db);
   EXPECT_TRUE(account_month_totals_in_step(db));
   db.exec("UPDATE account_month_totals SET debits = debits + 1" + first_row);
