@@ -1,4 +1,5 @@
-// Ten years of books at 100,000 entries (and, on request, 1,000,000): a first
+// Ten years of books at 100,000 entries (and, on request, 1,000,000), with
+// invoices, bills, reconciliations and a closing date among them: a first
 // unlock (a file never checked), the unlock of books this program locked and
 // of books it left without a lock, each beside the floor of one key
 // derivation and one decryption and with its peak memory beside the
@@ -49,6 +50,14 @@
 #include "statements/profit_loss.h"
 #include "io/journal_export.h"
 #include "ledger/accounts.h"
+#include "ledger/payees.h"
+#include "payables/bill_body.h"
+#include "payables/bills.h"
+#include "payables/payments.h"
+#include "receivables/invoice_body.h"
+#include "receivables/invoice_payments.h"
+#include "receivables/invoice_posting.h"
+#include "receivables/invoices.h"
 #include "ledger/month_totals.h"
 #include "ledger/transaction_list.h"
 #include "reconcile/reconcile_views.h"
@@ -104,6 +113,57 @@ struct Books {
   std::int64_t checking_id = 0;
 };
 
+// Two invoices to tenants and two bills from contractors each month of the
+// ten years, posted through their own workflows, nearly all of them paid
+// into or from checking: the documents' entries among the ledger's.
+void add_documents(SQLite::Database& db, const std::string& first_day) {
+  SQLite::Transaction transaction(db);
+  const auto id_of = [&](const std::string& code) {
+    return db.execAndGet("SELECT id FROM accounts WHERE code = '" + code + "'").getInt64();
+  };
+  const std::int64_t checking = id_of("1000");
+  const std::int64_t rent = id_of("4500");
+  const std::int64_t repairs = id_of("6400");
+  const auto payee = [&](const std::string& name, const std::string& role) {
+    PayeeInput input;
+    input.name = name;
+    input.role = role;
+    return create_payee(db, input);
+  };
+  const std::int64_t tenants[] = {payee("Harbor View Tenants LLC", "customer"), payee("Oak Avenue Lease", "customer")};
+  const std::int64_t vendors[] = {payee("Ridge Roofing", "vendor"), payee("Pine Plumbing", "vendor")};
+  const int first_year = std::stoi(first_day.substr(0, 4));
+  const std::string last_day = today_iso();
+  int n = 0;
+  for (int month = 0; month < 12 * 10; ++month) {
+    char day[40];
+    std::snprintf(day, sizeof day, "%04d-%02d-15", first_year + (month + 1) / 12, (month + 1) % 12 + 1);
+    if (day >= last_day) break;
+    for (int k = 0; k < 2; ++k, ++n) {
+      const Json amount = 400 + (n * 37) % 900;
+      const std::int64_t invoice = create_invoice(db, read_invoice_body({{"customer_id", tenants[k]},
+                                                                         {"invoice_date", day},
+                                                                         {"terms", "Net 30"},
+                                                                         {"lines", Json::array({{{"description", "Rent"},
+                                                                                                 {"qty", 1},
+                                                                                                 {"rate", amount},
+                                                                                                 {"income_account_id", rent}}})}}))
+                                       .id;
+      finalize_invoice(db, invoice);
+      if (n % 10 != 0) record_payment(db, invoice, {{"paid_date", day}, {"amount", amount}, {"bank_account_id", checking}});
+      const std::int64_t bill = create_bill(db, read_bill_body({{"vendor_id", vendors[k]},
+                                                               {"bill_number", "B-" + std::to_string(n)},
+                                                               {"bill_date", day},
+                                                               {"lines", Json::array({{{"description", "Work"},
+                                                                                       {"expense_account_id", repairs},
+                                                                                       {"amount", amount}}})}}));
+      approve_bill(db, bill);
+      if (n % 10 != 0) pay_bill(db, bill, {{"paid_date", day}, {"amount", amount}, {"bank_account_id", checking}});
+    }
+  }
+  transaction.commit();
+}
+
 // Checking reconciled month by month over the three years before the last
 // two months, the first reconciliation catching up on all the years before
 // it, and the books closed through the end of the year before last.
@@ -156,6 +216,7 @@ Books make_books(const fs::path& dir, std::int64_t entries) {
     SQLite::Database db(plain.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     init_db(db);
     generated = generate_company(db, entries, today_iso(), 10);
+    add_documents(db, generated.first_date);
     add_reconciliations_and_close(db, generated.checking_id);
   });
   const Bytes image = read_file_bytes(plain);

@@ -149,9 +149,12 @@ Json slice(const Json& rows, std::int64_t offset, std::int64_t limit) {
 }
 
 // For reconciliations saved before snapshots were kept: what is open now.
+// An open line is never reconciled, which lets the account's index of its
+// unreconciled lines find them without reading the reconciled ones.
 Json open_lines_now(SQLite::Database& db, std::int64_t account_id, const std::string& statement_date) {
   SQLite::Statement query(db, std::string(LINE_COLUMNS) +
-                                  "WHERE l.account_id = ? AND l.cleared = 0 AND t.date <= ? ORDER BY t.date, t.id, l.id");
+                                  "WHERE l.account_id = ? AND l.reconciliation_id IS NULL AND l.cleared = 0 "
+                                  "AND t.date <= ? ORDER BY t.date, t.id, l.id");
   query.bind(1, account_id);
   query.bind(2, statement_date);
   Json lines = Json::array();
@@ -295,7 +298,7 @@ bool ReconciliationReportParts::next(SQLite::Database& db, std::string& out) {
   }
   if (runs_) {
     more = runs_->next(db);
-    lines.emplace(db, LINES_BY_DATE + ":id" + EntryRuns::condition(more) + REPORT_ORDER);
+    lines.emplace(db, LINES_BY_DATE + ":id" + runs_->condition() + REPORT_ORDER);
     runs_->bind(*lines);
   }
   lines->bind(":id", id_);

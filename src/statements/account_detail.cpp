@@ -140,11 +140,13 @@ bool AccountDetailParts::next(SQLite::Database& db, std::string& out) {
     more = runs_->next(db);
     lines.emplace(db, std::string("SELECT t.date, t.description, t.reference, t.property_tag, COALESCE(l.debit, 0), "
                                   "COALESCE(l.credit, 0), l.memo") +
-                          detail_lines_from(DetailWalk::entries_by_date, by_property) + EntryRuns::condition(more) +
-                          DETAIL_ORDER);
+                          detail_lines_in_runs(by_property) + runs_->condition() + DETAIL_ORDER);
     runs_->bind(*lines);
+    lines->bind(1, account_id_);
+    if (by_property) lines->bind(4, period_.property);
+  } else {
+    bind_period(*lines, account_id_, period_);
   }
-  bind_period(*lines, account_id_, period_);
   while (lines->executeStep()) {
     DetailLine line = read_line(*lines);
     net_ = add_cents(net_, subtract_cents(line.debit, line.credit));

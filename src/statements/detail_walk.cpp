@@ -14,6 +14,12 @@ std::string detail_lines_from(DetailWalk walk, bool by_property) {
   return std::string(from) + " AND t.date >= ?2 AND t.date <= ?3" + (by_property ? " AND t.property_tag = ?4" : "");
 }
 
+std::string detail_lines_in_runs(bool by_property) {
+  return std::string(" FROM transactions t CROSS JOIN transaction_lines l ON l.transaction_id = t.id "
+                     "WHERE +l.account_id = ?1") +
+         (by_property ? " AND t.property_tag = ?4" : "");
+}
+
 DetailWalk cheaper_walk(SQLite::Database& db, const EntryFilter& period, std::int64_t lines, std::int64_t wanted) {
   if (lines <= 0) return DetailWalk::account_lines;
   SQLite::Statement entries(db, "SELECT COUNT(*) FROM transactions WHERE date >= ? AND date <= ?");

@@ -21,6 +21,10 @@ inline constexpr const char* DETAIL_ORDER = " ORDER BY t.date, t.id, l.id";
 // as ?1 account, ?2 start, ?3 end and, `by_property`, ?4 property.
 std::string detail_lines_from(DetailWalk walk, bool by_property);
 
+// The same through the entries by date, with no bound on their date: for a
+// walk whose runs bound it (EntryRuns). ?1 account and, `by_property`, ?4 property.
+std::string detail_lines_in_runs(bool by_property);
+
 // The cheaper walk for the first `wanted` of an account's `lines` in the
 // period: by date it reads about wanted / lines of the period's entries,
 // through the lines about two reads a line.

@@ -28,9 +28,9 @@ bool EntryRuns::next(SQLite::Database& db) {
   return more_;
 }
 
-std::string EntryRuns::condition(bool bounded_above) {
+std::string EntryRuns::condition() const {
   return std::string(" AND (t.date, t.id) > (:run_after_date, :run_after_id)") +
-         (bounded_above ? " AND (t.date, t.id) <= (:run_last_date, :run_last_id)" : "");
+         (more_ ? " AND (t.date, t.id) <= (:run_last_date, :run_last_id)" : end_ ? " AND t.date <= :run_end" : "");
 }
 
 void EntryRuns::bind(SQLite::Statement& query) const {
@@ -39,6 +39,8 @@ void EntryRuns::bind(SQLite::Statement& query) const {
   if (more_) {
     query.bind(":run_last_date", last_date_);
     query.bind(":run_last_id", last_id_);
+  } else if (end_) {
+    query.bind(":run_end", *end_);
   }
 }
 

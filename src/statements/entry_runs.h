@@ -28,10 +28,10 @@ class EntryRuns {
   // Moves to the next run; false when it is the last (which may be empty).
   bool next(SQLite::Database& db);
 
-  // " AND ..." over entries `t`: the entries of the current run. Its values
-  // are named parameters, bound by bind().
-  static std::string condition(bool bounded_above);
-  bool bounded_above() const { return more_; }
+  // " AND ..." over entries `t`: the entries of the current run, the period
+  // included, as the only bounds on their date so that the date index walks
+  // just the run. Its values are named parameters, bound by bind().
+  std::string condition() const;
   void bind(SQLite::Statement& query) const;
 
  private:
