@@ -36,13 +36,6 @@ DetailLine read_line(SQLite::Statement& lines) {
           lines.getColumn(4).getInt64(), lines.getColumn(5).getInt64(), text(lines.getColumn(6))};
 }
 
-void bind_period(SQLite::Statement& query, std::int64_t account_id, const EntryFilter& period) {
-  query.bind(1, account_id);
-  query.bind(2, period.start);
-  query.bind(3, period.end);
-  if (!period.property.empty()) query.bind(4, period.property);
-}
-
 struct AccountHead {
   std::string code, name, type;
 };

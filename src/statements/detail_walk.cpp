@@ -14,6 +14,13 @@ std::string detail_lines_from(DetailWalk walk, bool by_property) {
   return std::string(from) + " AND t.date >= ?2 AND t.date <= ?3" + (by_property ? " AND t.property_tag = ?4" : "");
 }
 
+void bind_period(SQLite::Statement& query, std::int64_t account_id, const EntryFilter& period) {
+  query.bind(1, account_id);
+  query.bind(2, period.start);
+  query.bind(3, period.end);
+  if (!period.property.empty()) query.bind(4, period.property);
+}
+
 std::string detail_lines_in_runs(bool by_property) {
   return std::string(" FROM transactions t CROSS JOIN transaction_lines l ON l.transaction_id = t.id "
                      "WHERE +l.account_id = ?1") +

@@ -3,14 +3,11 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
-
 #include "import_request.h"
+#include "log_lines.h"
 #include "open_company_suite.h"
 #include "shell/db_lock.h"
 #include "shell/pipeline.h"
@@ -458,17 +455,12 @@ TEST_F(ImportApiTest, UnchangedBooksAreWrittenOnceByTheImport) {
   const Json mapping = {{"Other Income", {{"account_id", account_id("Other Income")}}},
                         {"Checking Account", {{"account_id", account_id("Checking Account")}}}};
   ASSERT_TRUE(snapshot_current());
-  std::ostringstream logged;
-  auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(logged);
-  const bool registered = spdlog::get("quilby") == nullptr;
-  auto logger = registered ? std::make_shared<spdlog::logger>("quilby", sink) : spdlog::get("quilby");
-  if (registered) spdlog::register_logger(logger);
-  else logger->sinks().push_back(sink);
-  const Json outcome = execute(rows, mapping);
-  if (registered) spdlog::drop("quilby");
-  else logger->sinks().pop_back();
-  EXPECT_EQ(outcome["imported"], 1);
-  const std::string text = logged.str();
+  std::string text;
+  {
+    const LogLines log;
+    EXPECT_EQ(execute(rows, mapping)["imported"], 1);
+    text = log.text();
+  }
   std::size_t persisted = 0;
   for (std::size_t at = text.find("Persisted '"); at != std::string::npos; at = text.find("Persisted '", at + 1)) {
     ++persisted;

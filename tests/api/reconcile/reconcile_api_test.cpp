@@ -6,11 +6,10 @@
 #include <string>
 
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 
 #include "ledger/accounts.h"
 #include "ledger/posting.h"
+#include "log_lines.h"
 #include "open_company_suite.h"
 #include "test_app.h"
 #include "vault/get_db.h"
@@ -250,22 +249,20 @@ TEST_F(ReconcileApiTest, DriftIsShownAndLoggedButNeverMovesTheOpeningBalance) {
     db.exec("UPDATE transaction_lines SET debit = 90000 WHERE id = " + std::to_string(line));
   });
 
-  std::ostringstream logged;
-  auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(logged);
-  const bool registered = spdlog::get("quilby") == nullptr;
-  auto logger = registered ? std::make_shared<spdlog::logger>("quilby", sink) : spdlog::get("quilby");
-  if (registered) spdlog::register_logger(logger);
-  else logger->sinks().push_back(sink);
-  const Json june = prepare(bank, "2025-06-30");
-  if (registered) spdlog::drop("quilby");
-  else logger->sinks().pop_back();
+  Json june;
+  std::string logged;
+  {
+    const LogLines log;
+    june = prepare(bank, "2025-06-30");
+    logged = log.text();
+  }
 
   EXPECT_EQ(june["beginning_balance"], 1000.0);
   EXPECT_EQ(june["beginning_drift"], -100.0);
-  EXPECT_NE(logged.str().find("[warning] Reconciliation drift on account " + std::to_string(bank) +
+  EXPECT_NE(logged.find("[warning] Reconciliation drift on account " + std::to_string(bank) +
                               ": carried balance 1,000.00, live reconciled sum 900.00, difference -100.00"),
             std::string::npos)
-      << logged.str();
+      << logged;
   finished(bank, "2025-06-30", 1000, Json::array());
 }
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 
 #include "books/schema.h"
 #include "company_app.h"
+#include "log_lines.h"
 #include "shell/base_dir.h"
 #include "shell/http.h"
 #include "shell/request_context.h"
@@ -38,6 +38,7 @@ namespace quilby {
 namespace {
 
 namespace fs = std::filesystem;
+using test::LogLines;
 
 Key random_key() {
   Key key;
@@ -71,32 +72,6 @@ std::vector<std::string> rows_in_enc(const fs::path& db_path, const Key& key) {
   return rows;
 }
 
-// The lines of the program's log while alive.
-class LogLines {
- public:
-  LogLines() : sink_(std::make_shared<spdlog::sinks::ostream_sink_mt>(lines_)) {
-    logger_ = spdlog::get("quilby");
-    if (!logger_) {
-      logger_ = std::make_shared<spdlog::logger>("quilby");
-      spdlog::register_logger(logger_);
-      registered_ = true;
-    }
-    logger_->sinks().push_back(sink_);
-  }
-  LogLines(const LogLines&) = delete;
-  LogLines& operator=(const LogLines&) = delete;
-  ~LogLines() {
-    logger_->sinks().pop_back();
-    if (registered_) spdlog::drop("quilby");
-  }
-  std::string text() const { return lines_.str(); }
-
- private:
-  std::ostringstream lines_;
-  std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
-  std::shared_ptr<spdlog::logger> logger_;
-  bool registered_ = false;
-};
 
 // One company "books" in a fresh data directory, opened and closed by the
 // domain functions with a random key (no password, so no key derivation).
