@@ -31,8 +31,8 @@ struct SchemaSetup {
   // Takes an encrypted backup with the given tag before a step rewrites data;
   // throws when it cannot. Empty when there is no encrypted file yet.
   std::function<void(const std::string& tag)> backup_before_migration;
-  // Books not checked before: the running totals are compared with the lines
-  // month by month, not only account by account, and rebuilt when they differ.
+  // The running totals are compared with the lines month by month, not only
+  // account by account, and rebuilt when they differ.
   bool compare_totals_by_month = false;
 };
 

@@ -142,6 +142,7 @@ class BackgroundChecks {
       if (!totals) {
         log()->error("The running totals of '{}' differ from its lines in some month — the next unlock rebuilds them",
                      name);
+        mark_totals_out_of_step(job.db_path);
         return;
       }
       // A newer snapshot since is checked on its own.

@@ -304,10 +304,8 @@ void unlock_active(std::optional<ContainerFile> opened) {
     log()->info("Opening '{}' in {} mode (serialize_ok={}, image={} bytes, mem_limit={} bytes)", name,
                 to_string(mode), serialize_ok(), size, mem_limit_bytes());
     SchemaSetup setup = schema_setup(company, db_path);
-    // Books whose snapshot passed no check (a later one found its running
-    // totals out of step with the lines) have them compared month by month.
-    setup.compare_totals_by_month =
-        !checked && image && (!image->container || !check_on_record(db_path, *image->container, db_key()));
+    // The check of a snapshot found the running totals out of step in some month.
+    setup.compare_totals_by_month = totals_marked_out_of_step(db_path);
     if (mode == DbMode::memory) {
       const std::optional<ContainerId> container = image ? image->container : std::nullopt;
       // The connection takes the image over: no copy of it stays beside the books.
@@ -332,6 +330,7 @@ void unlock_active(std::optional<ContainerFile> opened) {
       plaintext_disposable = has_enc;
       open_as_file(db_path, std::move(image), image_is_working_file, image_on_disk, checked || replaces_stale, setup);
     }
+    if (setup.compare_totals_by_month) clear_totals_mark(db_path);
   } catch (const std::exception& error) {
     log()->error("Unlock failed for '{}' — rolling back partial state\n{}: {}", name, error_name(error),
                  error.what());
