@@ -1,6 +1,8 @@
 // Prints the latency of one small writing request through the real server
-// (p50 and p95) for books of 1, 10 and 100 MiB, beside the floor that the
-// snapshot alone costs, measured alternately with the requests.
+// (p50 and p95) for books of 1, 10 and 100 MiB, beside the snapshot alone and
+// the floor of a bare write + fsync + rename of the same size, measured
+// alternately with the requests; fails when a 100 MiB request takes more than
+// 1.3 times the floor.
 // Usage: bench_companies [folder on the disk to measure, default: the temp folder]
 
 #include <httplib.h>
@@ -16,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bare_write.h"
 #include "base/refusal.h"
 #include "shell/base_dir.h"
 #include "shell/server.h"
@@ -99,7 +102,9 @@ int main(int argc, char** argv) {
   while (!server.running()) std::this_thread::yield();
 
   std::printf("Small writing request (insert one row, then the verified snapshot) in %s\n", dir.c_str());
-  std::printf("  %-8s %12s %12s %12s %12s\n", "books", "request p50", "request p95", "persist p50", "persist p95");
+  std::printf("  %-8s %12s %12s %12s %12s %12s %9s\n", "books", "request p50", "request p95", "persist p50",
+              "persist p95", "bare p50", "ratio");
+  double ratio = 0;
   for (const std::size_t mib : {1, 10, 100}) {
     write_companies(Json::array({{{"id", "bench"}, {"name", "Bench"}, {"db", "bench.db"}, {"properties", Json::array()}}}));
     set_active("bench");
@@ -121,22 +126,29 @@ int main(int argc, char** argv) {
     // Alternated, so that both see the same state of the disk.
     std::vector<double> requests;
     std::vector<double> persists;
+    std::vector<double> bare;
+    const std::size_t size = fs::file_size(dir / "bench.db.enc");
     for (int i = 0; i < ROUNDS; ++i) {
       requests.push_back(elapsed_ms([&] {
         auto reply = http.Post("/api/bench/notes", headers, R"({"text":"rent received"})", "application/json");
         if (!reply || reply->status != 200) throw std::runtime_error("the writing request failed");
       }));
       persists.push_back(elapsed_ms([] { persist_active(); }));
+      bare.push_back(bench::bare_write_ms(dir, size));
     }
     const Percentiles request = percentiles(requests);
     const Percentiles floor = percentiles(persists);
-    std::printf("  %4zu MiB %9.1f ms %9.1f ms %9.1f ms %9.1f ms\n", mib, request.p50, request.p95, floor.p50,
-                floor.p95);
+    const Percentiles bare_write = percentiles(bare);
+    ratio = request.p50 / bare_write.p50;
+    std::printf("  %4zu MiB %9.1f ms %9.1f ms %9.1f ms %9.1f ms %9.1f ms %8.2fx\n", mib, request.p50, request.p95,
+                floor.p50, floor.p95, bare_write.p50, ratio);
     if (!lock_all()) throw std::runtime_error("lock failed");
     fs::remove(dir / "bench.db.enc");
   }
   server.stop();
   serving.join();
   fs::remove_all(dir);
-  return 0;
+  std::printf("  %-40s %.2fx   target <= 1.3x  %s\n", "100 MiB request / bare write", ratio,
+              ratio <= 1.3 ? "ok" : "OVER TARGET");
+  return ratio <= 1.3 ? 0 : 1;
 }

@@ -4,9 +4,10 @@
 // JSON) and the execute (body parsed as the request pipeline does it, rows
 // read, accounts created, one entry per row through post_entry). When
 // hledger is installed, its conversion of the same file is timed in the same
-// run. Beside them, the floor any import into these books has: the same
-// entries inserted straight into the same tables with prepared statements in
-// one transaction. Prints figures and what misses the target; exits non-zero
+// run. Beside them, the execute's peak memory beside the database, and the
+// floor any import into these books has: the same entries inserted straight
+// into the same tables, 64 rows to a prepared statement reused, in one
+// transaction. Prints figures and what misses the target; exits non-zero
 // only when a run fails.
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +25,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "bench_memory.h"
 #include "books/dates.h"
 #include "books/schema.h"
 #include "company_generator.h"
@@ -130,8 +133,9 @@ std::string insert_sql(const char* table_and_columns, int width, std::size_t row
 }
 
 // Takes the imported entries out again and times inserting them straight
-// into the same tables, many rows to a statement, with the ids chosen: SQLite's
-// own work for these rows in these books.
+// into the same tables in one transaction, GROUP rows to a statement, each
+// statement prepared once and reused, with the ids chosen: SQLite's own work
+// for these rows in these books, which no import can go below.
 double bare_insert_seconds(SQLite::Database& db) {
   const std::vector<StoredEntry> entries = imported_entries(db);
   db.exec(
@@ -143,15 +147,25 @@ double bare_insert_seconds(SQLite::Database& db) {
             "SELECT MAX(COALESCE((SELECT MAX(id) FROM transactions), 0), "
             "COALESCE((SELECT seq FROM sqlite_sequence WHERE name = 'transactions'), 0)) + 1")
           .getInt64();
+  // By row count: a full group's statements are prepared once.
+  std::map<std::size_t, std::unique_ptr<SQLite::Statement>> entry_statements;
+  std::map<std::size_t, std::unique_ptr<SQLite::Statement>> line_statements;
+  const auto statement = [&](auto& cache, const char* table, int width, std::size_t rows) -> SQLite::Statement& {
+    std::unique_ptr<SQLite::Statement>& kept = cache[rows];
+    if (!kept) kept = std::make_unique<SQLite::Statement>(db, insert_sql(table, width, rows));
+    kept->reset();
+    return *kept;
+  };
   return seconds_of([&] {
     SQLite::Transaction write(db);
     for (std::size_t start = 0; start < entries.size(); start += GROUP) {
       const std::size_t end = std::min(entries.size(), start + GROUP);
-      SQLite::Statement entry(db, insert_sql("transactions (id, date, description, import_fp)", 4, end - start));
+      SQLite::Statement& entry =
+          statement(entry_statements, "transactions (id, date, description, import_fp)", 4, end - start);
       std::size_t line_count = 0;
       for (std::size_t e = start; e < end; ++e) line_count += entries[e].lines.size();
-      SQLite::Statement line(
-          db, insert_sql("transaction_lines (transaction_id, account_id, debit, credit, cleared)", 5, line_count));
+      SQLite::Statement& line = statement(
+          line_statements, "transaction_lines (transaction_id, account_id, debit, credit, cleared)", 5, line_count);
       int entry_value = 0, line_value = 0;
       for (std::size_t e = start; e < end; ++e) {
         const std::int64_t id = first_id + static_cast<std::int64_t>(e);
@@ -172,6 +186,10 @@ double bare_insert_seconds(SQLite::Database& db) {
     }
     write.commit();
   });
+}
+
+std::int64_t database_bytes(SQLite::Database& db) {
+  return db.execAndGet("PRAGMA page_count").getInt64() * db.execAndGet("PRAGMA page_size").getInt64();
 }
 
 bool bench_file(int rows, bool with_hledger) {
@@ -204,6 +222,8 @@ bool bench_file(int rows, bool with_hledger) {
   const std::string body = Json{{"rows", std::move(preview["rows"])}, {"mapping", proposed_mapping(preview)}}.dump();
   Json outcome;
   double body_s = 0;
+  const long rss_before = quilby::bench::status_kib("VmRSS:");
+  const bool peak_known = quilby::bench::reset_peak();
   const double execute_s = seconds_of([&] {
     // As the request runs: the pipeline parses the body, the route reads the rows in place.
     std::optional<Json> parsed_body;
@@ -217,6 +237,8 @@ bool bench_file(int rows, bool with_hledger) {
     write.commit();
   });
 
+  const long peak_kib = peak_known ? quilby::bench::status_kib("VmHWM:") - rss_before : -1;
+  const std::int64_t db_bytes = database_bytes(db);
   const bool ok = outcome["imported"] == rows && outcome["errors"].empty();
   const double floor_s = ok ? bare_insert_seconds(db) : 0;
 
@@ -242,10 +264,17 @@ bool bench_file(int rows, bool with_hledger) {
   std::printf("  %-36s %9.1f ms  (%.1f us a row)\n", "execute request (body, post_entry)", execute_s * 1e3,
               execute_s * 1e6 / rows);
   std::printf("  %-36s %9.1f ms\n", "  of which the body read", body_s * 1e3);
+  if (peak_kib >= 0) {
+    const double ratio = peak_kib * 1024.0 / static_cast<double>(db_bytes);
+    std::printf("  %-36s %9.2fx  (%ld MB above the start, database %.0f MB)   target <= 2.0x  %s\n",
+                "  its peak memory / the database", ratio, peak_kib / 1024, db_bytes / 1e6,
+                ratio <= 2.0 ? "ok" : "OVER TARGET");
+  }
   const double ours = parse_s + execute_s;
   std::printf("  %-36s %9.1f ms\n", "parse plus execute", ours * 1e3);
-  std::printf("  %-36s %9.1f ms  (%.1f us a row)\n", "floor: the same entries, bare inserts", floor_s * 1e3,
+  std::printf("  %-36s %9.1f ms  (%.1f us a row)\n", "floor: prepared 64-row inserts reused", floor_s * 1e3,
               floor_s * 1e6 / rows);
+  if (floor_s > 0) std::printf("  %-36s %9.2fx\n", "execute / the floor", execute_s / floor_s);
   if (hledger_s > 0) {
     const double ratio = hledger_s / ours;
     const bool targeted = rows == TARGET_ROWS;

@@ -1,11 +1,14 @@
-// Ten years of books at 100,000 entries (and, on request, 1,000,000): a first
+// Ten years of books at 100,000 entries (and, on request, 1,000,000), with
+// invoices, bills, reconciliations and a closing date among them: a first
 // unlock (a file never checked), the unlock of books this program locked and
 // of books it left without a lock, each beside the floor of one key
 // derivation and one decryption and with its peak memory beside the
 // database, lock with nothing changed and after a change, the check of a new
 // snapshot, a writing request in file mode beside a bare write of the same
 // size, a read sent while a write persists, and the first page of the busiest
-// account's detail. Each ratio is measured in the same run as its floor.
+// account's detail; then every screen that grows with the books beside the
+// 100 ms target, streamed answers by their first part. Each ratio is measured
+// in the same run as its floor.
 // Exits non-zero when a step fails.
 // Usage: bench_large_books [1m]   (or QUILBY_BENCH_MILLION=1) adds the 1M case,
 // which takes some minutes.
@@ -23,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -32,7 +36,9 @@
 
 #include "books/dates.h"
 #include "books/schema.h"
+#include "bare_write.h"
 #include "bench_memory.h"
+#include "bench_timing.h"
 #include "company_generator.h"
 #include "shell/base_dir.h"
 #include "shell/server.h"
@@ -44,6 +50,15 @@
 #include "statements/profit_loss.h"
 #include "io/journal_export.h"
 #include "ledger/accounts.h"
+#include "ledger/payees.h"
+#include "documents/document_payments.h"
+#include "payables/bill_body.h"
+#include "payables/bills.h"
+#include "payables/payments.h"
+#include "receivables/invoice_body.h"
+#include "receivables/invoice_payments.h"
+#include "receivables/invoice_posting.h"
+#include "receivables/invoices.h"
 #include "ledger/month_totals.h"
 #include "ledger/transaction_list.h"
 #include "reconcile/reconcile_views.h"
@@ -72,6 +87,7 @@ using bench::status_kib;
 
 constexpr const char* PASSWORD = "ten years of books";
 constexpr int WRITE_ROUNDS = 5;
+constexpr int FIRST_WRITE_AFTER_S = 5;
 
 double ms_of(const std::function<void()>& step) {
   const auto start = std::chrono::steady_clock::now();
@@ -97,6 +113,57 @@ struct Books {
   std::uintmax_t bytes = 0;
   std::int64_t checking_id = 0;
 };
+
+// Two invoices to tenants and two bills from contractors each month of the
+// ten years, posted through their own workflows, nearly all of them paid
+// into or from checking: the documents' entries among the ledger's.
+void add_documents(SQLite::Database& db, const std::string& first_day) {
+  SQLite::Transaction transaction(db);
+  const auto id_of = [&](const std::string& code) {
+    return db.execAndGet("SELECT id FROM accounts WHERE code = '" + code + "'").getInt64();
+  };
+  const std::int64_t checking = id_of("1000");
+  const std::int64_t rent = id_of("4500");
+  const std::int64_t repairs = id_of("6400");
+  const auto payee = [&](const std::string& name, const std::string& role) {
+    PayeeInput input;
+    input.name = name;
+    input.role = role;
+    return create_payee(db, input);
+  };
+  const std::int64_t tenants[] = {payee("Harbor View Tenants LLC", "customer"), payee("Oak Avenue Lease", "customer")};
+  const std::int64_t vendors[] = {payee("Ridge Roofing", "vendor"), payee("Pine Plumbing", "vendor")};
+  const int first_year = std::stoi(first_day.substr(0, 4));
+  const std::string last_day = today_iso();
+  int n = 0;
+  for (int month = 0; month < 12 * 10; ++month) {
+    char day[40];
+    std::snprintf(day, sizeof day, "%04d-%02d-15", first_year + (month + 1) / 12, (month + 1) % 12 + 1);
+    if (day >= last_day) break;
+    for (int k = 0; k < 2; ++k, ++n) {
+      const Json amount = 400 + (n * 37) % 900;
+      const std::int64_t invoice = create_invoice(db, read_invoice_body({{"customer_id", tenants[k]},
+                                                                         {"invoice_date", day},
+                                                                         {"terms", "Net 30"},
+                                                                         {"lines", Json::array({{{"description", "Rent"},
+                                                                                                 {"qty", 1},
+                                                                                                 {"rate", amount},
+                                                                                                 {"income_account_id", rent}}})}}))
+                                       .id;
+      finalize_invoice(db, invoice);
+      if (n % 10 != 0) record_payment(db, invoice, read_payment_body({{"paid_date", day}, {"amount", amount}, {"bank_account_id", checking}}));
+      const std::int64_t bill = create_bill(db, read_bill_body({{"vendor_id", vendors[k]},
+                                                               {"bill_number", "B-" + std::to_string(n)},
+                                                               {"bill_date", day},
+                                                               {"lines", Json::array({{{"description", "Work"},
+                                                                                       {"expense_account_id", repairs},
+                                                                                       {"amount", amount}}})}}));
+      approve_bill(db, bill);
+      if (n % 10 != 0) pay_bill(db, bill, read_payment_body({{"paid_date", day}, {"amount", amount}, {"bank_account_id", checking}}));
+    }
+  }
+  transaction.commit();
+}
 
 // Checking reconciled month by month over the three years before the last
 // two months, the first reconciliation catching up on all the years before
@@ -150,6 +217,7 @@ Books make_books(const fs::path& dir, std::int64_t entries) {
     SQLite::Database db(plain.string(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     init_db(db);
     generated = generate_company(db, entries, today_iso(), 10);
+    add_documents(db, generated.first_date);
     add_reconciliations_and_close(db, generated.checking_id);
   });
   const Bytes image = read_file_bytes(plain);
@@ -246,29 +314,6 @@ void bench_unlock_and_lock(const Books& books, double target) {
   require(lock_all(), "lock failed");
 }
 
-// write + fsync + rename of `bytes` beside the books: what any durable
-// replacement of the file costs at the least.
-double bare_write_ms(const fs::path& folder, std::size_t bytes) {
-  Bytes data(bytes);
-  fill_random(std::span<std::uint8_t>(data));
-  const fs::path tmp = folder / "bare.tmp";
-  const fs::path target = folder / "bare.bin";
-  const double ms = ms_of([&] {
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    require(fd >= 0, "cannot write " + tmp.string());
-    std::size_t done = 0;
-    while (done < data.size()) {
-      const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-      require(n > 0, "cannot write " + tmp.string());
-      done += static_cast<std::size_t>(n);
-    }
-    require(::fsync(fd) == 0 && ::close(fd) == 0, "cannot flush " + tmp.string());
-    require(::rename(tmp.c_str(), target.c_str()) == 0, "cannot rename " + tmp.string());
-  });
-  fs::remove(target);
-  return ms;
-}
-
 Answer add_note(Request& request) {
   const Json body = request.json();
   get_db([&](SQLite::Database& db) {
@@ -315,12 +360,18 @@ void bench_writes(const Books& books, int port) {
   require(outcome.ok(), "unlock failed: " + outcome.error);
   auto writer = client_for(port, outcome.company_id, outcome.generation);
   auto reader = client_for(port, outcome.company_id, outcome.generation);
+  // As a person would: the books are looked at for a few seconds before the
+  // first change, while the working file written at unlock goes to the disk.
+  std::this_thread::sleep_for(std::chrono::seconds(FIRST_WRITE_AFTER_S));
+  const double first = ms_of([&] { post_note(*writer); });
+  std::printf("  %-52s %9.0f ms   (%d s after the unlock)\n", "first writing request after the unlock", first,
+              FIRST_WRITE_AFTER_S);
   const std::size_t size = fs::file_size(enc_path(books.db_path));
   std::vector<double> writes;
   std::vector<double> bare;
   for (int i = 0; i < WRITE_ROUNDS; ++i) {
     writes.push_back(ms_of([&] { post_note(*writer); }));
-    bare.push_back(bare_write_ms(books.db_path.parent_path(), size));
+    bare.push_back(bench::bare_write_ms(books.db_path.parent_path(), size));
   }
   const double write = median(writes);
   const double floor = median(bare);
@@ -342,6 +393,34 @@ void bench_writes(const Books& books, int port) {
   require(lock_all(), "lock failed");
 }
 
+// What a streamed answer costs: the first part (the first byte the browser
+// waits for), the whole, and the largest part held at once.
+struct Streamed {
+  double first_ms = 0;
+  double whole_ms = 0;
+  std::size_t bytes = 0;
+  std::size_t largest = 0;
+};
+
+Streamed stream_to_end(SQLite::Database& db, const std::function<bool(SQLite::Database&, std::string&)>& next) {
+  Streamed streamed;
+  const auto start = std::chrono::steady_clock::now();
+  for (bool more = true; more;) {
+    std::string part;
+    more = next(db, part);
+    if (streamed.bytes == 0) streamed.first_ms = bench::elapsed_ms(start);
+    streamed.bytes += part.size();
+    streamed.largest = std::max(streamed.largest, part.size());
+  }
+  streamed.whole_ms = bench::elapsed_ms(start);
+  return streamed;
+}
+
+void print_streamed(const std::string& what, const Streamed& streamed) {
+  std::printf("  %-52s %9.0f ms   %.0f MB in parts of at most %.2f MB\n", (what + ", to the end").c_str(),
+              streamed.whole_ms, streamed.bytes / 1e6, streamed.largest / 1e6);
+}
+
 void bench_account_detail(const Books& books) {
   const OpenOutcome outcome = unlock_company(books.company, PASSWORD, "");
   require(outcome.ok(), "unlock failed: " + outcome.error);
@@ -361,8 +440,8 @@ void bench_account_detail(const Books& books) {
       page_bytes = Answer::json(answer).body.size();
     });
   });
-  std::printf("  %-52s %9.0f ms   %.1f MB answer\n", "account detail, checking, whole history", whole,
-              whole_bytes / 1e6);
+  std::printf("  %-52s %9.0f ms   %.1f MB answer, held whole\n", "account detail, checking, whole history in one piece",
+              whole, whole_bytes / 1e6);
   std::printf("  %-52s %9.1f ms   %.1f kB answer, %lld lines in all   target < 100 ms  %s\n",
               "account detail, checking, first page", page, page_bytes / 1e3, static_cast<long long>(line_count),
               verdict(page, 100));
@@ -375,7 +454,9 @@ struct ScreenFigures {
   void time(const std::string& what, const std::function<void()>& step) {
     std::vector<double> runs;
     for (int i = 0; i < 3; ++i) runs.push_back(ms_of(step));
-    const double ms = median(runs);
+    record(what, median(runs));
+  }
+  void record(const std::string& what, double ms) {
     std::printf("  %-52s %9.1f ms   target < 100 ms  %s\n", what.c_str(), ms, verdict(ms, 100));
     if (ms > 100) missed.push_back(what);
   }
@@ -422,16 +503,43 @@ std::vector<std::string> bench_screens(const Books& books) {
                                DetailWindow{1000, std::max<std::int64_t>(checking_lines - 1000, 0)});
     });
     figures.time("check-info of checking", [&] { account_check_info(db, books.checking_id); });
+    figures.time("account detail, checking, first page", [&] {
+      account_detail_page_json(db, books.checking_id, {"", today, ""}, DetailWindow{});
+    });
+    const auto detail_parts = [&] {
+      auto parts = std::make_shared<AccountDetailParts>(books.checking_id, EntryFilter{"", today, ""});
+      return [parts](SQLite::Database& in, std::string& out) { return parts->next(in, out); };
+    };
+    const Streamed detail = stream_to_end(db, detail_parts());
+    figures.record("account detail, checking, whole history: first part", detail.first_ms);
+    print_streamed("account detail, checking, whole history", detail);
     const std::int64_t catch_up = db.execAndGet("SELECT MIN(id) FROM reconciliations").getInt64();
     std::size_t report_bytes = 0;
-    figures.time("reconciliation report of the catch-up", [&] {
-      report_bytes = Answer::json(reconciliation_report(db, catch_up)).body.size();
+    figures.time("reconciliation report of the catch-up, first window", [&] {
+      report_bytes = Answer::json(reconciliation_report_page(db, catch_up, LinesWindow{})).body.size();
     });
-    std::printf("  %-52s %9.1f MB\n", "  its answer", report_bytes / 1e6);
-    figures.time("reconcile prepare of checking, this month", [&] {
+    std::printf("  %-52s %9.1f kB\n", "  its answer", report_bytes / 1e3);
+    const std::int64_t cleared = reconciliation_report_page(db, catch_up, LinesWindow{1, 0, 0})["cleared_count"];
+    figures.time("  and its last window", [&] {
+      reconciliation_report_page(
+          db, catch_up, LinesWindow{REPORT_PAGE_DEFAULT, std::max<std::int64_t>(cleared - REPORT_PAGE_DEFAULT, 0), 0});
+    });
+    const auto report_parts = [&] {
+      auto parts = std::make_shared<ReconciliationReportParts>(catch_up);
+      return [parts](SQLite::Database& in, std::string& out) { return parts->next(in, out); };
+    };
+    const Streamed report = stream_to_end(db, report_parts());
+    figures.record("reconciliation report of the catch-up, whole: first part", report.first_ms);
+    print_streamed("reconciliation report of the catch-up, whole", report);
+    figures.time("reconcile prepare of checking, this month, first window", [&] {
+      report_bytes = Answer::json(prepare_statement_page(db, books.checking_id, today, LinesWindow{})).body.size();
+    });
+    std::printf("  %-52s %9.1f kB\n", "  its answer", report_bytes / 1e3);
+    const double whole_prepare = ms_of([&] {
       report_bytes = Answer::json(prepare_statement(db, books.checking_id, today)).body.size();
     });
-    std::printf("  %-52s %9.1f MB\n", "  its answer", report_bytes / 1e6);
+    std::printf("  %-52s %9.0f ms   %.1f MB answer (no screen asks for it)\n",
+                "reconcile prepare of checking, this month, whole", whole_prepare, report_bytes / 1e6);
     figures.time("journal of one property", [&] {
       TransactionFilter filter;
       filter.property = property;
@@ -442,23 +550,13 @@ std::vector<std::string> bench_screens(const Books& books) {
       filter.search = "qqzx-nothing";
       list_transactions(db, filter);
     });
-    figures.time("export of the whole journal: its first part", [&] {
-      std::string part;
-      JournalParts(std::nullopt, std::nullopt).next(db, part);
-    });
-    std::size_t bytes = 0;
-    std::size_t largest = 0;
-    const double whole = ms_of([&] {
-      JournalParts parts(std::nullopt, std::nullopt);
-      for (bool more = true; more;) {
-        std::string part;
-        more = parts.next(db, part);
-        bytes += part.size();
-        largest = std::max(largest, part.size());
-      }
-    });
-    std::printf("  %-52s %9.0f ms   %.0f MB in parts of at most %.2f MB\n", "export of the whole journal, to the end",
-                whole, bytes / 1e6, largest / 1e6);
+    const auto journal_parts = [] {
+      auto parts = std::make_shared<JournalParts>(std::nullopt, std::nullopt);
+      return [parts](SQLite::Database& in, std::string& out) { return parts->next(in, out); };
+    };
+    const Streamed journal = stream_to_end(db, journal_parts());
+    figures.record("export of the whole journal: its first part", journal.first_ms);
+    print_streamed("export of the whole journal", journal);
   });
   require(lock_all(), "lock failed");
   return figures.missed;

@@ -63,7 +63,7 @@ void init_db(SQLite::Database& db, const SchemaSetup& setup) {
   for (const auto& trigger : closing_triggers()) db.exec(trigger.sql);
   run_schema_steps(db, setup);
   for (const char* statement : indexes_after_steps()) db.exec(statement);
-  keep_account_month_totals(db);
+  keep_account_month_totals(db, setup.compare_totals_by_month);
   keep_search_texts(db);
   seed_properties(db, setup.registry_properties);
   seed_accounts(db);

@@ -31,6 +31,9 @@ struct SchemaSetup {
   // Takes an encrypted backup with the given tag before a step rewrites data;
   // throws when it cannot. Empty when there is no encrypted file yet.
   std::function<void(const std::string& tag)> backup_before_migration;
+  // The running totals are compared with the lines month by month, not only
+  // account by account, and rebuilt when they differ.
+  bool compare_totals_by_month = false;
 };
 
 // The settings every connection to a company database needs, right after opening.

@@ -49,7 +49,7 @@ void run_schema_steps(SQLite::Database& db, const SchemaSetup& setup);
 void invoice_sent_to_open(SQLite::Database& db, const SchemaSetup& setup);
 
 // Creates the running totals when missing and rebuilds them when out of step.
-void keep_account_month_totals(SQLite::Database& db);
+void keep_account_month_totals(SQLite::Database& db, bool by_month);
 // Creates the texts a journal search looks in when they are missing.
 void keep_search_texts(SQLite::Database& db);
 

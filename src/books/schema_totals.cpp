@@ -122,8 +122,10 @@ bool account_month_totals_in_step(SQLite::Database& db) {
 
 namespace detail {
 
-void keep_account_month_totals(SQLite::Database& db) {
-  if (!complete(db) || !accounts_in_step(db)) rebuild_account_month_totals(db);
+void keep_account_month_totals(SQLite::Database& db, bool by_month) {
+  if (!complete(db) || !accounts_in_step(db) || (by_month && !account_month_totals_in_step(db))) {
+    rebuild_account_month_totals(db);
+  }
 }
 
 }  // namespace detail

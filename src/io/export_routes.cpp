@@ -5,13 +5,12 @@
 #include "books/dates.h"
 #include "io/journal_export.h"
 #include "vault/get_db.h"
-#include "vault/session_binding.h"
+#include "vault/streamed_answer.h"
 
 namespace quilby {
 namespace {
 
-Answer csv_download(std::string body, const std::string& file_name) {
-  Answer answer = Answer::text(std::move(body));
+Answer csv_download(Answer answer, const std::string& file_name) {
   answer.content_type = "text/csv; charset=utf-8";
   answer.set_header("Content-Disposition", "attachment; filename=\"" + file_name + "\"");
   return answer;
@@ -24,30 +23,17 @@ std::optional<std::string> bound(const Request& request, const char* name) {
   return value;
 }
 
-// Streamed a run of entries at a time; each run takes the lock afresh and
-// stops the download if the books were locked or changed company meanwhile.
+// Streamed a run of entries at a time.
 Answer export_transactions(Request& request) {
   auto parts = std::make_shared<JournalParts>(bound(request, "start"), bound(request, "end"));
-  std::string first;
-  bool more = false;
-  const std::int64_t generation = get_db([&](SQLite::Database& db) {
-    more = parts->next(db, first);
-    return unlock_generation();
-  });
-  Answer answer = csv_download(std::move(first), "transactions_" + today_iso() + ".csv");
-  if (more) {
-    answer.more_body = [parts, generation](std::string& out) {
-      return get_db([&](SQLite::Database& db) {
-        if (unlock_generation() != generation) throw StaleSessionError();
-        return parts->next(db, out);
-      });
-    };
-  }
-  return answer;
+  return csv_download(
+      streamed_answer([parts](SQLite::Database& db, std::string& out) { return parts->next(db, out); }),
+      "transactions_" + today_iso() + ".csv");
 }
 
 Answer export_chart(Request&) {
-  return csv_download(get_db([](SQLite::Database& db) { return chart_csv(db); }), "chart_of_accounts.csv");
+  return csv_download(Answer::text(get_db([](SQLite::Database& db) { return chart_csv(db); })),
+                      "chart_of_accounts.csv");
 }
 
 }  // namespace

@@ -173,7 +173,8 @@ Answer execute_import_request(Request& request) {
   // Read in place from the body the pipeline parsed: copying a large import costs as much as parsing it.
   const ImportRequest import = read_import_request(request.body_json());
 
-  if (company_unlocked()) {
+  // Books already on disk as they are need no second copy written first.
+  if (company_unlocked() && !snapshot_current()) {
     try {
       persist_active();
     } catch (const std::exception& error) {

@@ -53,9 +53,11 @@ Cents debits_of(const std::vector<PostingLine>& lines) {
 }
 
 // Exact; books whose debits already pass 64 bits (SQLite refuses the sum) are past the bound.
+// Read from the running totals, a row per account and month kept with every
+// line, since summing every line made each posting as slow as the books are long.
 Cents books_debits(SQLite::Database& db) {
   try {
-    return db.execAndGet("SELECT COALESCE(SUM(debit), 0) FROM transaction_lines").getInt64();
+    return db.execAndGet("SELECT COALESCE(SUM(debits), 0) FROM account_month_totals").getInt64();
   } catch (const SQLite::Exception& error) {
     if (std::string_view(error.what()).find("integer overflow") == std::string_view::npos) throw;
     return MAX_BOOKS_TOTAL_CENTS + 1;

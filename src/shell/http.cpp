@@ -4,9 +4,11 @@
 #include <cctype>
 #include <charconv>
 
+#include "base/json_fields.h"
 #include "base/refusal.h"
 #include "base/text.h"
 #include "shell/body_json.h"
+#include "shell/json_parts.h"
 
 namespace quilby {
 
@@ -73,8 +75,17 @@ std::int64_t Request::int_param(const std::string& name) const {
   return value;
 }
 
+std::int64_t bounded_query(const Request& request, const char* key, std::int64_t fallback, std::int64_t low,
+                           std::int64_t high, const std::string& refusal) {
+  const std::optional<std::string> value = request.query_value(key);
+  if (!value) return fallback;
+  const std::optional<std::int64_t> number = parse_whole_number(trimmed(*value));
+  if (!number || *number < low || *number > high) throw bad_request(refusal);
+  return *number;
+}
+
 Answer Answer::json(const Json& value, int status) {
-  return with_body(value.dump(-1, ' ', false, Json::error_handler_t::replace), status, "application/json");
+  return with_body(json_text(value), status, "application/json");
 }
 
 Answer Answer::text(std::string body, int status) {

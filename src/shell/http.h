@@ -49,6 +49,11 @@ struct Request {
   mutable std::optional<Json> parsed_body{};  // body_json's result, once parsed
 };
 
+// The whole number under `key` in the query, from `low` to `high`; the
+// fallback when the key is absent; otherwise 400 with `refusal`.
+std::int64_t bounded_query(const Request& request, const char* key, std::int64_t fallback, std::int64_t low,
+                           std::int64_t high, const std::string& refusal);
+
 // A body read piece by piece while it is sent, for a download too large to
 // hold: `read` fills `out` from `offset` and gives the count, 0 at the end.
 struct AnswerStream {

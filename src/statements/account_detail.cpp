@@ -31,6 +31,24 @@ DetailWalk walk_for_all(SQLite::Database& db, std::int64_t account_id, const Ent
 
 std::string text(const SQLite::Column& column) { return column.isNull() ? std::string() : column.getString(); }
 
+// A row of lines_sql.
+DetailLine read_line(SQLite::Statement& lines) {
+  return {text(lines.getColumn(0)), text(lines.getColumn(1)), text(lines.getColumn(2)), text(lines.getColumn(3)),
+          lines.getColumn(4).getInt64(), lines.getColumn(5).getInt64(), text(lines.getColumn(6))};
+}
+
+struct AccountHead {
+  std::string code, name, type;
+};
+
+// 404 "Account not found" when the id names no account.
+AccountHead account_head(SQLite::Database& db, std::int64_t account_id) {
+  SQLite::Statement account(db, "SELECT code, name, type FROM accounts WHERE id = ?");
+  account.bind(1, account_id);
+  if (!account.executeStep()) throw not_found("Account not found");
+  return {account.getColumn(0).getString(), account.getColumn(1).getString(), account.getColumn(2).getString()};
+}
+
 // A busy account lists tens of thousands of lines: each row is built member
 // by member with its texts moved in, which is several times faster than an
 // initialiser list of pairs copying them.
@@ -53,23 +71,14 @@ Json line_json(DetailLine&& line) {
 bool AccountDetail::credit_normal() const { return normal_sign(type) < 0; }
 
 AccountDetail account_detail(SQLite::Database& db, std::int64_t account_id, const EntryFilter& period) {
-  SQLite::Statement account(db, "SELECT code, name, type FROM accounts WHERE id = ?");
-  account.bind(1, account_id);
-  if (!account.executeStep()) throw not_found("Account not found");
-  AccountDetail report{account_id, account.getColumn(0).getString(), account.getColumn(1).getString(),
-                       account.getColumn(2).getString(), period, {}, 0};
+  AccountHead head = account_head(db, account_id);
+  AccountDetail report{account_id, std::move(head.code), std::move(head.name), std::move(head.type), period, {}, 0};
 
-  const bool by_property = !period.property.empty();
-  SQLite::Statement lines(db, lines_sql(by_property, walk_for_all(db, account_id, period)));
-  lines.bind(1, account_id);
-  lines.bind(2, period.start);
-  lines.bind(3, period.end);
-  if (by_property) lines.bind(4, period.property);
+  SQLite::Statement lines(db, lines_sql(!period.property.empty(), walk_for_all(db, account_id, period)));
+  bind_period(lines, account_id, period);
   Cents net = 0;
   while (lines.executeStep()) {
-    DetailLine line{text(lines.getColumn(0)), text(lines.getColumn(1)), text(lines.getColumn(2)),
-                    text(lines.getColumn(3)), lines.getColumn(4).getInt64(), lines.getColumn(5).getInt64(),
-                    text(lines.getColumn(6))};
+    DetailLine line = read_line(lines);
     net = add_cents(net, subtract_cents(line.debit, line.credit));
     report.lines.push_back(std::move(line));
   }
@@ -92,6 +101,53 @@ Json account_detail_json(AccountDetail report) {
           {"property", report.period.property},
           {"lines", std::move(lines)},
           {"total", from_cents(report.total)}};
+}
+
+
+AccountDetailParts::AccountDetailParts(std::int64_t account_id, EntryFilter period, PartSizes sizes)
+    : account_id_(account_id), period_(std::move(period)), sizes_(sizes) {}
+
+bool AccountDetailParts::next(SQLite::Database& db, std::string& out) {
+  const bool by_property = !period_.property.empty();
+  std::optional<SQLite::Statement> lines;
+  bool more = false;
+  if (!started_) {
+    started_ = true;
+    const AccountHead head = account_head(db, account_id_);
+    sign_ = normal_sign(head.type);
+    out += open_array_member({{"account_id", account_id_},
+                              {"code", head.code},
+                              {"name", head.name},
+                              {"type", head.type},
+                              {"credit_normal", sign_ < 0},
+                              {"start", period_.start},
+                              {"end", period_.end},
+                              {"property", period_.property}},
+                             "lines");
+    if (account_lines(db, account_id_) > sizes_.whole_up_to) {
+      runs_.emplace(period_.start, period_.end, sizes_.entries_per_part);
+    } else {
+      lines.emplace(db, lines_sql(by_property, walk_for_all(db, account_id_, period_)));
+    }
+  }
+  if (runs_) {
+    more = runs_->next(db);
+    lines.emplace(db, std::string("SELECT t.date, t.description, t.reference, t.property_tag, COALESCE(l.debit, 0), "
+                                  "COALESCE(l.credit, 0), l.memo") +
+                          detail_lines_in_runs(by_property) + runs_->condition() + DETAIL_ORDER);
+    runs_->bind(*lines);
+    lines->bind(1, account_id_);
+    if (by_property) lines->bind(4, period_.property);
+  } else {
+    bind_period(*lines, account_id_, period_);
+  }
+  while (lines->executeStep()) {
+    DetailLine line = read_line(*lines);
+    net_ = add_cents(net_, subtract_cents(line.debit, line.credit));
+    items_.append(out, line_json(std::move(line)));
+  }
+  if (!more) out += "],\"total\":" + json_text(from_cents(scale_cents(net_, sign_))) + "}";
+  return more;
 }
 
 }  // namespace quilby

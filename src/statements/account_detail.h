@@ -3,6 +3,7 @@
 // account's normal direction. Call inside the caller's transaction.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,9 @@
 
 #include "base/json.h"
 #include "books/money.h"
+#include "shell/json_parts.h"
 #include "statements/account_totals.h"
+#include "statements/entry_runs.h"
 
 namespace quilby {
 
@@ -41,5 +44,26 @@ AccountDetail account_detail(SQLite::Database& db, std::int64_t account_id, cons
 
 // Takes the report by value: its texts move into the answer.
 Json account_detail_json(AccountDetail report);
+
+// The text of account_detail_json a part at a time, so that a long history is
+// sent holding one part in memory: an account with few lines in the period
+// comes whole, a busy one a run of entries at a time in date order.
+class AccountDetailParts {
+ public:
+  AccountDetailParts(std::int64_t account_id, EntryFilter period, PartSizes sizes = {});
+  // Appends the next part; false once the last is out. The first call
+  // refuses an unknown account with 404 "Account not found".
+  bool next(SQLite::Database& db, std::string& out);
+
+ private:
+  std::int64_t account_id_;
+  EntryFilter period_;
+  PartSizes sizes_;
+  std::optional<EntryRuns> runs_;  // set when the lines come a run at a time
+  JsonArrayItems items_;
+  int sign_ = 1;
+  Cents net_ = 0;
+  bool started_ = false;
+};
 
 }  // namespace quilby

@@ -23,13 +23,6 @@ namespace quilby {
 
 namespace {
 
-void bind_period(SQLite::Statement& query, std::int64_t account_id, const EntryFilter& period) {
-  query.bind(1, account_id);
-  query.bind(2, period.start);
-  query.bind(3, period.end);
-  if (!period.property.empty()) query.bind(4, period.property);
-}
-
 struct EntryLines {
   Json lines = Json::array();
   bool reconciled = false;  // a line belongs to a finished reconciliation: the entry is locked

@@ -1,6 +1,7 @@
 #include "statements/statement_routes.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,20 +14,11 @@
 #include "statements/dashboard.h"
 #include "statements/statement_query.h"
 #include "vault/get_db.h"
+#include "vault/streamed_answer.h"
 
 namespace quilby {
 
 namespace {
-
-// A whole number from `low` to `high`, or the fallback when the key is absent.
-std::int64_t bounded_query(const Request& request, const char* key, std::int64_t fallback, std::int64_t low,
-                           std::int64_t high, const std::string& refusal) {
-  const std::optional<std::string> value = request.query_value(key);
-  if (!value) return fallback;
-  const std::optional<std::int64_t> number = parse_whole_number(trimmed(*value));
-  if (!number || *number < low || *number > high) throw bad_request(refusal);
-  return *number;
-}
 
 // With `limit` or `offset` the lines come one window at a time; without, whole.
 std::optional<DetailWindow> window_query(const Request& request) {
@@ -42,11 +34,13 @@ Answer get_account_detail(Request& request) {
       parse_whole_number(request.query_value("account_id").value_or(""));
   if (!account_id) throw bad_request("account_id required");
   const EntryFilter period = period_query(request);
-  const std::optional<DetailWindow> window = window_query(request);
-  return Answer::json(get_db([&](SQLite::Database& db) {
-    if (window) return account_detail_page_json(db, *account_id, period, *window);
-    return account_detail_json(account_detail(db, *account_id, period));
-  }));
+  if (const std::optional<DetailWindow> window = window_query(request)) {
+    return Answer::json(
+        get_db([&](SQLite::Database& db) { return account_detail_page_json(db, *account_id, period, *window); }));
+  }
+  // The whole period: streamed, since a busy account's history runs to many megabytes.
+  auto parts = std::make_shared<AccountDetailParts>(*account_id, period);
+  return streamed_answer([parts](SQLite::Database& db, std::string& out) { return parts->next(db, out); });
 }
 
 Answer get_dashboard(Request& request) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "books/schema.h"
 #include "shell/log.h"
 #include "vault/check_record.h"
 #include "vault/container.h"
@@ -130,10 +131,18 @@ class BackgroundChecks {
       if (!sealed) return;
       if (!watch(sealed->connection().getHandle())) return;
       const std::string health = sqlite_integrity(sealed->connection(), CheckThreads::one);
+      // The running totals the statements read, month by month against the lines.
+      const bool totals = health == "ok" && account_month_totals_in_step(sealed->connection());
       if (unwatch()) return;
       if (health != "ok") {
         log()->error("Integrity check of '{}' failed after it was written: {} — the next unlock checks it again", name,
                      health);
+        return;
+      }
+      if (!totals) {
+        log()->error("The running totals of '{}' differ from its lines in some month — the next unlock rebuilds them",
+                     name);
+        mark_totals_out_of_step(job.db_path);
         return;
       }
       // A newer snapshot since is checked on its own.

@@ -75,4 +75,33 @@ void record_check(const fs::path& db_path, const ContainerId& id, const Key& key
   }
 }
 
+namespace {
+
+fs::path totals_mark_path(const fs::path& db_path) {
+  fs::path path = enc_path(db_path);
+  path += ".totals";
+  return path;
+}
+
+}  // namespace
+
+void mark_totals_out_of_step(const fs::path& db_path) noexcept {
+  try {
+    replace_file(totals_mark_path(db_path), std::string_view("month totals out of step"));
+  } catch (const std::exception& error) {
+    log()->warn("Could not mark the running totals of '{}' for a rebuild: {}", db_path.filename().string(),
+                error.what());
+  }
+}
+
+bool totals_marked_out_of_step(const fs::path& db_path) noexcept {
+  std::error_code ec;
+  return fs::exists(totals_mark_path(db_path), ec);
+}
+
+void clear_totals_mark(const fs::path& db_path) noexcept {
+  std::error_code ec;
+  fs::remove(totals_mark_path(db_path), ec);
+}
+
 }  // namespace quilby

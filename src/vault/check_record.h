@@ -25,4 +25,11 @@ bool check_on_record(const std::filesystem::path& db_path, const ContainerId& id
 // ignored: the next unlock then checks again.
 void record_check(const std::filesystem::path& db_path, const ContainerId& id, const Key& key) noexcept;
 
+// The check of a snapshot found its running totals out of step with the
+// lines: the next unlock compares them month by month and rebuilds them. A
+// mark holds nothing secret; one made by anyone costs only that comparison.
+void mark_totals_out_of_step(const std::filesystem::path& db_path) noexcept;
+bool totals_marked_out_of_step(const std::filesystem::path& db_path) noexcept;
+void clear_totals_mark(const std::filesystem::path& db_path) noexcept;
+
 }  // namespace quilby

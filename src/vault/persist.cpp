@@ -3,18 +3,21 @@
 #include "shell/db_lock.h"
 #include "shell/log.h"
 #include "vault/background_check.h"
+#include "vault/encrypt_db.h"
 #include "vault/container.h"
 #include "vault/durable_file.h"
-#include "vault/encrypt_db.h"
 #include "vault/error_name.h"
 #include "vault/image_copies.h"
 #include "vault/preimage.h"
+#include "vault/sealed_file.h"
 #include "vault/snapshot_mark.h"
 #include "vault/sqlite_image.h"
 #include "vault/working_db.h"
 
 namespace quilby {
 namespace {
+
+constexpr std::size_t PIECEWISE_FROM = std::size_t{8} << 20;
 
 // The database changes of the request are undone: so is what it did outside.
 bool roll_back(RequestContext& context) {
@@ -49,10 +52,18 @@ void persist_active() {
       const std::optional<ByteView> live = live_image(mem_conn());
       const Bytes serialized = live ? Bytes() : serialize_conn(mem_conn());
       const ByteView image = live ? *live : ByteView(serialized);
+      // A large image is sealed and written a piece at a time while a second
+      // thread reads each piece back, so the check runs beside the write, not
+      // after it; a small one costs less than starting that thread.
       Bytes buffer = take_spare_buffer();
-      write_image(db_path, image, db_key(), db_salt(), buffer);
+      const bool in_pieces = image.size() >= PIECEWISE_FROM;
+      if (in_pieces) {
+        seal_image_verified(db_path, image, db_key(), db_salt(), buffer);
+      } else {
+        write_image(db_path, image, db_key(), db_salt(), buffer);
+      }
       // The buffer now holds the image as read back: the next request's preimage.
-      keep_image_copy(ImageCopy{std::move(buffer), HEADER_BYTES, image.size(), true});
+      keep_image_copy(ImageCopy{std::move(buffer), in_pieces ? 0 : HEADER_BYTES, image.size(), true});
       mark_enc_snapshot(db_path);
       log()->info("Persisted '{}' (memory mode, {} bytes) — round-trip verified", name, image.size());
       check_snapshot_later(db_path, db_key());

@@ -63,8 +63,9 @@ class Progress {
 struct Files {
   const fs::path& tmp_path;
   int tmp;
-  ByteView source;     // the plaintext file, mapped
+  ByteView source;     // the plaintext, mapped or in memory
   std::uint64_t size;  // of the plaintext
+  Bytes* read_back;    // when given, receives the whole plaintext as read back
 };
 
 // The check behind the writer: true when every piece, once forced to disk,
@@ -76,21 +77,22 @@ bool check_behind(const Files& files, const Key& key, Progress& progress) {
   const detail::Mapping written(files.tmp, total, false, files.tmp_path);
   const ByteView on_disk = written.bytes();
   GcmStream opener(GcmStream::Direction::open, key, on_disk.subspan(SALT_BYTES, NONCE_BYTES));
-  Bytes plain(static_cast<std::size_t>(std::min<std::uint64_t>(PIECE, files.size)));
+  Bytes piece(files.read_back ? 0 : static_cast<std::size_t>(std::min<std::uint64_t>(PIECE, files.size)));
   std::uint64_t checked = 0;
   for (;;) {
     const Progress::Seen seen = progress.wait_past(checked);
     if (seen.abandoned) return false;
     while (checked < seen.written) {
-      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(plain.size(), seen.written - checked));
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(PIECE, seen.written - checked));
+      std::uint8_t* plain = files.read_back ? files.read_back->data() + checked : piece.data();
       const std::uint64_t at = HEADER_BYTES + checked;
       if (::sync_file_range(files.tmp, static_cast<off_t>(at), static_cast<off_t>(n),
                             SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0) {
         fail_step("Could not flush", files.tmp_path);
       }
-      opener.update(on_disk.subspan(static_cast<std::size_t>(at), n), plain.data());
+      opener.update(on_disk.subspan(static_cast<std::size_t>(at), n), plain);
       const ByteView expected = files.source.subspan(static_cast<std::size_t>(checked), n);
-      if (!std::equal(expected.begin(), expected.end(), plain.begin())) return false;
+      if (!std::equal(expected.begin(), expected.end(), plain)) return false;
       checked += n;
     }
     if (seen.sealed) break;
@@ -136,14 +138,10 @@ class Checker {
   std::thread thread_;  // last: started once the rest is built
 };
 
-}  // namespace
-
-void seal_file_verified(const fs::path& db_path, const Key& key, const Salt& salt) {
-  const detail::UniqueFd source(db_path, O_RDONLY);
-  const std::uint64_t size = source.size();
-  // Encrypted and compared where the file lies in memory: no copies of it.
-  const detail::Mapping plain(source.get(), size, true, db_path);
-
+// Seals `plain` into `<db>.enc` as described in the header.
+void seal_verified(const fs::path& db_path, ByteView plain, const Key& key, const Salt& salt, Bytes* read_back) {
+  const std::uint64_t size = plain.size();
+  if (read_back) read_back->resize(plain.size());
   detail::EncTemp tmp(db_path);
   Nonce nonce;
   fill_random(nonce);
@@ -153,12 +151,12 @@ void seal_file_verified(const fs::path& db_path, const Key& key, const Salt& sal
   tmp.write_at(header, 0);
 
   GcmStream sealer(GcmStream::Direction::seal, key, nonce);
-  const Files files{tmp.path(), tmp.fd(), plain.bytes(), size};
+  const Files files{tmp.path(), tmp.fd(), plain, size, read_back};
   Checker checker(files, key);
   Bytes sealed(static_cast<std::size_t>(std::min<std::uint64_t>(PIECE, size)));
   for (std::uint64_t done = 0; done < size;) {
     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(sealed.size(), size - done));
-    sealer.update(plain.bytes().subspan(static_cast<std::size_t>(done), n), sealed.data());
+    sealer.update(plain.subspan(static_cast<std::size_t>(done), n), sealed.data());
     tmp.write_at(ByteView(sealed).first(n), HEADER_BYTES + done);
     // The disk starts on this piece at once; the checker waits for it to land.
     ::sync_file_range(tmp.fd(), static_cast<off_t>(HEADER_BYTES + done), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
@@ -170,6 +168,20 @@ void seal_file_verified(const fs::path& db_path, const Key& key, const Salt& sal
   tmp.flush();
   if (!checker.passed()) detail::fail_round_trip(db_path);
   tmp.put_in_place();
+}
+
+}  // namespace
+
+void seal_file_verified(const fs::path& db_path, const Key& key, const Salt& salt) {
+  const detail::UniqueFd source(db_path, O_RDONLY);
+  // Encrypted and compared where the file lies in memory: no copies of it.
+  const detail::Mapping plain(source.get(), source.size(), true, db_path);
+  seal_verified(db_path, plain.bytes(), key, salt, nullptr);
+}
+
+void seal_image_verified(const fs::path& db_path, ByteView image, const Key& key, const Salt& salt,
+                         Bytes& read_back) {
+  seal_verified(db_path, image, key, salt, &read_back);
 }
 
 }  // namespace quilby

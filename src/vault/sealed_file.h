@@ -1,6 +1,7 @@
 #pragma once
 // The verified replacement of `<db>.enc` from a plaintext database file as it
-// lies on disk, piece by piece so that no whole copy of a large file is held:
+// lies on disk, or an image in memory, piece by piece so that no whole copy of
+// a large file is held:
 // each piece is read, encrypted and written, and a second thread checks
 // behind the writer, reading every piece back once it is on disk, decrypting
 // it and comparing it with the file's bytes. The file is forced to storage and
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 
+#include "vault/bytes.h"
 #include "vault/key.h"
 
 namespace quilby {
@@ -17,5 +19,10 @@ namespace quilby {
 // temporary file removed), IntegrityCheckFailed (logged at ERROR) when the
 // written file does not decrypt back to the file's bytes.
 void seal_file_verified(const std::filesystem::path& db_path, const Key& key, const Salt& salt);
+
+// The same from an image in memory; on success `read_back` (its memory
+// reused) holds the image as decrypted from the new file.
+void seal_image_verified(const std::filesystem::path& db_path, ByteView image, const Key& key, const Salt& salt,
+                         Bytes& read_back);
 
 }  // namespace quilby

@@ -11,6 +11,7 @@
 #include "shell/log.h"
 #include "vault/active_company.h"
 #include "vault/background_check.h"
+#include "vault/background_flush.h"
 #include "vault/check_record.h"
 #include "vault/container.h"
 #include "vault/db_lock_file.h"
@@ -205,8 +206,10 @@ void open_as_file(const fs::path& db_path, std::optional<CompanyImage> image, bo
     }
     // Not forced to storage: `<db>.enc` is the durable copy, a commit forces
     // the whole file, and a copy cut short by a crash is never taken for
-    // newer data (written_from).
+    // newer data (written_from). Its pages start for the disk at once, so
+    // that the first commit does not wait for all of them.
     write_file_bytes(db_path, image->bytes.view());
+    flush_in_background(db_path);
     if (check_while_writing) accept_health(db_path, health.get(), image->container, image->bytes.size());
     checked = true;
   }
@@ -300,7 +303,9 @@ void unlock_active(std::optional<ContainerFile> opened) {
     const DbMode mode = serialize_ok() && size <= mem_limit_bytes() ? DbMode::memory : DbMode::file;
     log()->info("Opening '{}' in {} mode (serialize_ok={}, image={} bytes, mem_limit={} bytes)", name,
                 to_string(mode), serialize_ok(), size, mem_limit_bytes());
-    const SchemaSetup setup = schema_setup(company, db_path);
+    SchemaSetup setup = schema_setup(company, db_path);
+    // The check of a snapshot found the running totals out of step in some month.
+    setup.compare_totals_by_month = totals_marked_out_of_step(db_path);
     if (mode == DbMode::memory) {
       const std::optional<ContainerId> container = image ? image->container : std::nullopt;
       // The connection takes the image over: no copy of it stays beside the books.
@@ -325,6 +330,7 @@ void unlock_active(std::optional<ContainerFile> opened) {
       plaintext_disposable = has_enc;
       open_as_file(db_path, std::move(image), image_is_working_file, image_on_disk, checked || replaces_stale, setup);
     }
+    if (setup.compare_totals_by_month) clear_totals_mark(db_path);
   } catch (const std::exception& error) {
     log()->error("Unlock failed for '{}' — rolling back partial state\n{}: {}", name, error_name(error),
                  error.what());

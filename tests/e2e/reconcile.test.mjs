@@ -1,6 +1,7 @@
 // Reconciling a month of the checking account in a real browser: the lines
 // are ticked with the keyboard until the difference is zero, the statement is
-// finished, its report read, and the reconciliation undone again.
+// finished, its report read, and the reconciliation undone again; a long
+// statement is ticked across its windows and its report read a window at a time.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { createCompany, openScreen, withQuilbyAndBrowser } from './harness.mjs';
@@ -113,6 +114,65 @@ describe('bank reconciliation', () => {
       return (await (await fetch(`/api/reconcile/prepare?account_id=${bank}&statement_date=2026-03-31`)).json()).lines.length;
     });
     assert.equal(open, 3, 'the lines are open again');
+    assert.deepEqual({ console: browser.problems.console, page: browser.problems.page }, { console: [], page: [] });
+  });
+
+  test('a long statement is ticked across its windows and its report comes a window at a time', async () => {
+    await createCompany(page, server, 'Long Statement Rentals');
+    // 505 deposits of 1.00 to 505.00, one window of 500 rows and one of 5.
+    const posted = await page.evaluate(async () => {
+      const accounts = await (await fetch('/api/accounts')).json();
+      const id = (code) => accounts.find((a) => a.code === code).id;
+      let ok = 0;
+      for (let i = 1; i <= 505; i += 1) {
+        const res = await fetch('/api/transactions', {
+          method: 'POST', headers: { 'Content-Type': 'application/json' },
+          body: JSON.stringify({ date: '2026-05-02', description: `Deposit ${i}`,
+            lines: [{ account_id: id('1000'), debit: i }, { account_id: id('4000'), credit: i }] }),
+        });
+        if (res.status === 200) ok += 1;
+      }
+      return ok;
+    });
+    assert.equal(posted, 505);
+
+    await openScreen(page, '#/reconcile', 'Reconcile');
+    const account = main().getByRole('combobox', { name: 'Account' });
+    await account.fill('1000');
+    await account.press('Enter');
+    await main().getByLabel('Statement date').fill('2026-05-31');
+    await main().getByLabel('Ending balance').fill('502.00');
+    await main().getByRole('button', { name: 'Show the lines' }).click();
+    const pages = main().getByRole('group', { name: 'Pages of the statement' }).first();
+    await pages.getByText('Rows 1–500 of 505').waitFor();
+    const options = main().getByRole('listbox', { name: 'Lines of the statement' }).getByRole('option');
+    await options.first().focus();
+    await page.keyboard.press('Space');
+    await pages.getByRole('button', { name: 'Later' }).click();
+    await pages.getByText('Rows 501–505 of 505').waitFor();
+    await options.first().click();
+    await page.waitForFunction(() => document.querySelector('[data-testid="difference"]').textContent === '0.00');
+    await pages.getByRole('button', { name: 'Earlier' }).click();
+    await pages.getByText('Rows 1–500 of 505').waitFor();
+    assert.equal(await options.first().getAttribute('aria-selected'), 'true', 'a row ticked in another window stays ticked');
+    const finish = main().getByRole('button', { name: 'Finish' });
+    await Promise.all([page.waitForResponse((r) => r.url().endsWith('/api/reconcile/finish') && r.status() === 200), finish.click()]);
+
+    const history = main().getByRole('table', { name: 'Finished reconciliations' });
+    await history.locator('tbody tr').first().getByRole('link', { name: 'Report' }).click();
+    const report = main().getByRole('article', { name: 'Reconciliation report' });
+    await report.waitFor();
+    const cleared = report.getByRole('table', { name: 'Cleared' });
+    assert.equal(await cleared.locator('tbody tr').count(), 2);
+    const outstanding = report.getByRole('table', { name: 'Outstanding on that day' });
+    const outstandingPages = report.getByRole('group', { name: 'Pages of Outstanding on that day' }).first();
+    await outstandingPages.getByText('Lines 1–500 of 503').waitFor();
+    // The net of all 503 outstanding lines: 1 + ... + 505 less the two cleared.
+    assert.match(await outstanding.locator('tfoot').innerText(), /127,263\.00/);
+    await outstandingPages.getByRole('button', { name: 'Later' }).click();
+    await outstandingPages.getByText('Lines 501–503 of 503').waitFor();
+    assert.equal(await outstanding.locator('tbody tr').count(), 3);
+    assert.match(await cleared.locator('tfoot').innerText(), /502\.00/);
     assert.deepEqual({ console: browser.problems.console, page: browser.problems.page }, { console: [], page: [] });
   });
 });

@@ -2,7 +2,7 @@
 // time is in the tab order: the arrow keys, Home and End move, Space ticks
 // or unticks the focused row, a click ticks the row clicked.
 //
-// rows: any objects; rowKey(row) names each; ticked: a Set of keys;
+// rows: any objects; rowKey(row) names each; ticked: a Set or Map of keys;
 // onToggle(key); renderRow(row) gives the cells (spans) of a row.
 import { useRef, useState } from 'preact/hooks';
 import { html } from '../html.js';

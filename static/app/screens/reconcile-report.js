@@ -1,19 +1,24 @@
 // The report of one finished reconciliation: the lines it cleared and those
-// outstanding as they were on the day it was finished. Printable.
+// outstanding as they were on the day it was finished, each list a window
+// at a time with the net of the whole list. Printable.
 import { useEffect, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
 import { formatDate } from '../dates.js';
 import { formatMoney } from '../money.js';
 import { href } from '../router.js';
+import { Pager } from '../components/pager.js';
 import { Progress } from '../components/progress.js';
 import { ScreenHeader } from '../components/screen-header.js';
 import { StatementHead } from '../components/statement.js';
 
-function Lines({ title, lines, empty }) {
-  const total = lines.reduce((sum, l) => sum + Math.round(l.debit * 100) - Math.round(l.credit * 100), 0);
+const PAGE = 500;
+
+function Lines({ title, lines, empty, count, offset, total, onMove }) {
+  const pager = html`<${Pager} label=${`Pages of ${title}`} offset=${offset} count=${count} size=${PAGE} what="Lines" onMove=${onMove} />`;
   return html`
     <h3>${title}</h3>
+    ${pager}
     <table class="data-table">
       <caption class="sr-only">${title}</caption>
       <thead><tr><th scope="col">Date</th><th scope="col">Ref.</th><th scope="col">Description</th><th scope="col">Segment</th>
@@ -24,16 +29,20 @@ function Lines({ title, lines, empty }) {
             <td class="num">${l.debit ? formatMoney(l.debit) : ''}</td><td class="num">${l.credit ? formatMoney(l.credit) : ''}</td></tr>`)}
         ${lines.length === 0 && html`<tr class="empty-row"><td colspan="6" class="muted">${empty}</td></tr>`}
       </tbody>
-      <tfoot><tr><td colspan="5">Net</td><td class="num">${formatMoney(total / 100)}</td></tr></tfoot>
-    </table>`;
+      <tfoot><tr><td colspan="5">Net</td><td class="num">${formatMoney(total)}</td></tr></tfoot>
+    </table>
+    ${pager}`;
 }
 
 export function ReconcileReport({ params }) {
   const [data, setData] = useState(null);
   const [error, setError] = useState('');
+  const [offsets, setOffsets] = useState({ offset: 0, outstanding_offset: 0 });
   useEffect(() => {
-    api.get(`/api/reconcile/${params.id}/report`, { silent: true }).then(setData).catch((err) => setError(err.message));
-  }, [params.id]);
+    api.get(`/api/reconcile/${params.id}/report`, { query: { limit: PAGE, ...offsets }, silent: true })
+      .then(setData).catch((err) => setError(err.message));
+  }, [params.id, offsets.offset, offsets.outstanding_offset]);
+  const move = (key) => (offset) => setOffsets((o) => ({ ...o, [key]: offset }));
   const r = data?.reconciliation;
   return html`
     <${ScreenHeader} title="Reconciliation report" actions=${html`
@@ -50,7 +59,10 @@ export function ReconcileReport({ params }) {
           <dt>Statement balance</dt><dd>${formatMoney(r.statement_balance)}</dd>
           <dt>Finished</dt><dd>${r.created_at}</dd>
         </dl>
-        <${Lines} title="Cleared" lines=${data.cleared_lines} empty="No lines were cleared." />
-        <${Lines} title="Outstanding on that day" lines=${data.outstanding} empty="Nothing was outstanding." />
+        <${Lines} title="Cleared" lines=${data.cleared_lines} empty="No lines were cleared." count=${data.cleared_count}
+                  offset=${data.offset} total=${data.cleared_total} onMove=${move('offset')} />
+        <${Lines} title="Outstanding on that day" lines=${data.outstanding} empty="Nothing was outstanding."
+                  count=${data.outstanding_count} offset=${data.outstanding_offset} total=${data.outstanding_total}
+                  onMove=${move('outstanding_offset')} />
       </article>`}`;
 }

@@ -2,7 +2,8 @@
 // statement's ending balance, tick the lines the statement shows. Finish is
 // offered only when the cleared total meets the statement to the cent. The
 // history below undoes the newest reconciliation of an account and opens the
-// report of each.
+// report of each. A long statement comes a window of rows at a time; the
+// ticked rows are kept with their amounts across the windows.
 import { useEffect, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
@@ -15,6 +16,7 @@ import { AccountField } from '../components/account-picker.js';
 import { ConfirmDialog } from '../components/confirm-dialog.js';
 import { DateField } from '../components/date-input.js';
 import { MoneyField, moneyError } from '../components/money-input.js';
+import { Pager } from '../components/pager.js';
 import { Progress } from '../components/progress.js';
 import { ScreenHeader } from '../components/screen-header.js';
 import { TickList } from '../components/tick-list.js';
@@ -22,25 +24,28 @@ import { TickList } from '../components/tick-list.js';
 const cents = (units) => Math.round(Number(units || 0) * 100);
 const money = (c) => formatMoney(c / 100);
 const isIso = (text) => /^\d{4}-\d{2}-\d{2}$/.test(text || '');
+const PAGE = 500;
 
 export function Reconcile({ query }) {
   const { list: accounts } = useAccounts();
   const [setup, setSetup] = useState({ account: Number(query.account) || null, date: todayIso(), balance: '' });
   const [statement, setStatement] = useState(null);
-  const [ticked, setTicked] = useState(() => new Set());
+  // line_id of each ticked row -> its cents and line ids
+  const [ticked, setTicked] = useState(() => new Map());
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState('');
   const [version, setVersion] = useState(0);
   const set = (key) => (value) => { setSetup((s) => ({ ...s, [key]: value })); setStatement(null); };
 
-  async function start(event) {
-    event.preventDefault();
+  async function load(offset, fresh) {
     setError('');
     setLoading(true);
     try {
-      const answer = await api.get('/api/reconcile/prepare', { query: { account_id: setup.account, statement_date: setup.date }, silent: true });
+      const answer = await api.get('/api/reconcile/prepare', {
+        query: { account_id: setup.account, statement_date: setup.date, limit: PAGE, offset }, silent: true,
+      });
       setStatement(answer);
-      setTicked(new Set());
+      if (fresh) setTicked(new Map());
     } catch (err) {
       setError(err.message);
     } finally {
@@ -48,24 +53,30 @@ export function Reconcile({ query }) {
     }
   }
 
+  function start(event) {
+    event.preventDefault();
+    load(0, true);
+  }
+
   const balanceCents = cents(parseMoney(setup.balance));
   const rows = statement ? statement.lines : [];
   const clearedCents = cents(statement?.beginning_balance)
-    + rows.filter((r) => ticked.has(r.line_id)).reduce((sum, r) => sum + cents(r.debit) - cents(r.credit), 0);
+    + [...ticked.values()].reduce((sum, r) => sum + r.cents, 0);
   const difference = balanceCents - clearedCents;
   const balanceReady = parseMoney(setup.balance) !== null && setup.balance.trim() !== '';
 
   function toggle(key) {
+    const row = rows.find((r) => r.line_id === key);
     setTicked((old) => {
-      const next = new Set(old);
-      if (next.has(key)) next.delete(key); else next.add(key);
+      const next = new Map(old);
+      if (next.has(key)) next.delete(key); else next.set(key, { cents: cents(row.debit) - cents(row.credit), ids: row.line_ids });
       return next;
     });
   }
 
   async function finish() {
     setError('');
-    const ids = rows.filter((r) => ticked.has(r.line_id)).flatMap((r) => r.line_ids);
+    const ids = [...ticked.values()].flatMap((r) => r.ids);
     try {
       await api.post('/api/reconcile/finish', {
         account_id: statement.account.id, statement_date: statement.statement_date,
@@ -97,6 +108,8 @@ export function Reconcile({ query }) {
       ${error && html`<p class="error" role="alert">${error}</p>`}
       ${statement && html`
         <${StatementLines} statement=${statement} rows=${rows} ticked=${ticked} onToggle=${toggle} />
+        <${Pager} label="Pages of the statement" offset=${statement.offset} count=${statement.line_count} size=${PAGE} what="Rows"
+                  onMove=${(offset) => load(offset, false)} />
         <div class=${`balance-line ${balanceReady && difference === 0 ? 'is-balanced' : ''}`} aria-live="polite">
           <span>Opening balance <strong data-testid="opening">${money(cents(statement.beginning_balance))}</strong></span>
           <span>Cleared <strong data-testid="cleared">${money(clearedCents)}</strong></span>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "import_request.h"
+#include "log_lines.h"
 #include "open_company_suite.h"
 #include "shell/db_lock.h"
 #include "shell/pipeline.h"
@@ -431,6 +432,28 @@ TEST_F(ImportApiTest, AFailedSafetyBackupImportsNothing) {
   const Json backups = client->get("/api/backups").json();
   EXPECT_EQ(backups.size(), std::min<std::size_t>(copies + 1, BACKUP_KEEP));
   EXPECT_EQ(backups[0]["label"], "Before an import");
+}
+
+// Books already on disk as they are are not written again before the import:
+// the one snapshot is the request's own, after it.
+TEST_F(ImportApiTest, UnchangedBooksAreWrittenOnceByTheImport) {
+  const Json rows = Json::array({{{"type", "Deposit"}, {"date", "2020-01-11"}, {"name", "Written Once"},
+                                  {"account", "Other Income"}, {"split", "Checking Account"}, {"amount", 7}}});
+  const Json mapping = {{"Other Income", {{"account_id", account_id("Other Income")}}},
+                        {"Checking Account", {{"account_id", account_id("Checking Account")}}}};
+  ASSERT_TRUE(snapshot_current());
+  std::string text;
+  {
+    const LogLines log;
+    EXPECT_EQ(execute(rows, mapping)["imported"], 1);
+    text = log.text();
+  }
+  std::size_t persisted = 0;
+  for (std::size_t at = text.find("Persisted '"); at != std::string::npos; at = text.find("Persisted '", at + 1)) {
+    ++persisted;
+  }
+  EXPECT_EQ(persisted, 1u) << text;
+  EXPECT_TRUE(snapshot_current());
 }
 
 }  // namespace

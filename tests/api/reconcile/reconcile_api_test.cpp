@@ -6,11 +6,10 @@
 #include <string>
 
 #include <SQLiteCpp/SQLiteCpp.h>
-#include <spdlog/sinks/ostream_sink.h>
-#include <spdlog/spdlog.h>
 
 #include "ledger/accounts.h"
 #include "ledger/posting.h"
+#include "log_lines.h"
 #include "open_company_suite.h"
 #include "test_app.h"
 #include "vault/get_db.h"
@@ -250,23 +249,69 @@ TEST_F(ReconcileApiTest, DriftIsShownAndLoggedButNeverMovesTheOpeningBalance) {
     db.exec("UPDATE transaction_lines SET debit = 90000 WHERE id = " + std::to_string(line));
   });
 
-  std::ostringstream logged;
-  auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(logged);
-  const bool registered = spdlog::get("quilby") == nullptr;
-  auto logger = registered ? std::make_shared<spdlog::logger>("quilby", sink) : spdlog::get("quilby");
-  if (registered) spdlog::register_logger(logger);
-  else logger->sinks().push_back(sink);
-  const Json june = prepare(bank, "2025-06-30");
-  if (registered) spdlog::drop("quilby");
-  else logger->sinks().pop_back();
+  Json june;
+  std::string logged;
+  {
+    const LogLines log;
+    june = prepare(bank, "2025-06-30");
+    logged = log.text();
+  }
 
   EXPECT_EQ(june["beginning_balance"], 1000.0);
   EXPECT_EQ(june["beginning_drift"], -100.0);
-  EXPECT_NE(logged.str().find("[warning] Reconciliation drift on account " + std::to_string(bank) +
+  EXPECT_NE(logged.find("[warning] Reconciliation drift on account " + std::to_string(bank) +
                               ": carried balance 1,000.00, live reconciled sum 900.00, difference -100.00"),
             std::string::npos)
-      << logged.str();
+      << logged;
   finished(bank, "2025-06-30", 1000, Json::array());
+}
+
+// The screens read a window of the statement and of the report; the whole
+// report is streamed and must read as before.
+TEST_F(ReconcileApiTest, StatementsAndReportsComeInWindows) {
+  const std::int64_t bank = new_bank("1907");
+  std::vector<std::int64_t> lines;
+  for (int day = 1; day <= 28; ++day) {
+    lines.push_back(post(bank, {"2025-05-" + std::string(day < 10 ? "0" : "") + std::to_string(day), 1000 * day}));
+  }
+  post(bank, {"2025-05-03", 500, "deposit-7"});
+  post(bank, {"2025-05-20", 700, "deposit-7"});
+  const std::string account = std::to_string(bank);
+  const Json whole = prepare(bank, "2025-05-31");
+  ASSERT_EQ(whole["lines"].size(), 29u) << "the batch is one row";
+  const Reply window = client->get("/api/reconcile/prepare?account_id=" + account + "&statement_date=2025-05-31&limit=10&offset=20");
+  ASSERT_EQ(window.status, 200) << window.body;
+  const Json page = window.json();
+  EXPECT_EQ(page["line_count"], 29);
+  EXPECT_EQ(page["offset"], 20);
+  EXPECT_EQ(page["limit"], 10);
+  ASSERT_EQ(page["lines"].size(), 9u);
+  EXPECT_EQ(page["lines"][0], whole["lines"][20]);
+  EXPECT_EQ(page["beginning_balance"], whole["beginning_balance"]);
+
+  // All but the last two days cleared; those two stay outstanding.
+  Cents cleared = 0;
+  Json ticked = Json::array();
+  for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
+    ticked.push_back(lines[i]);
+    cleared += 1000 * static_cast<Cents>(i + 1);
+  }
+  const std::int64_t id = finished(bank, "2025-05-31", from_cents(cleared), ticked);
+  const Reply report = client->get("/api/reconcile/" + std::to_string(id) + "/report");
+  ASSERT_EQ(report.status, 200) << report.body;
+  const Json full = report.json();
+  ASSERT_EQ(full["cleared_lines"].size(), 26u);
+  EXPECT_EQ(full["outstanding"].size(), 4u) << "two days and the batch's two lines";
+  const Reply paged = client->get("/api/reconcile/" + std::to_string(id) + "/report?limit=4&offset=24&outstanding_offset=3");
+  ASSERT_EQ(paged.status, 200) << paged.body;
+  const Json part = paged.json();
+  EXPECT_EQ(part["reconciliation"], full["reconciliation"]);
+  EXPECT_EQ(part["cleared_lines"], Json::array({full["cleared_lines"][24], full["cleared_lines"][25]}));
+  EXPECT_EQ(part["outstanding"], Json::array({full["outstanding"][3]}));
+  EXPECT_EQ(part["cleared_count"], 26);
+  EXPECT_EQ(part["cleared_total"], from_cents(cleared));
+  EXPECT_EQ(part["outstanding_count"], 4);
+  EXPECT_EQ(part["outstanding_total"], from_cents(27000 + 28000 + 500 + 700));
 }
 
 TEST_F(ReconcileApiTest, RefusalsAnswerStatusAndSentenceAndWriteNothing) {
@@ -328,6 +373,15 @@ TEST_F(ReconcileApiTest, RefusalsAnswerStatusAndSentenceAndWriteNothing) {
        409, "Cleared balance (750.00) does not equal the statement balance (750.01). Reconciliation not saved."},
       {"undo unknown", [] { return client->post("/api/reconcile/999999/undo"); }, 404, "Reconciliation not found."},
       {"report unknown", [] { return client->get("/api/reconcile/999999/report"); }, 404, "Not found"},
+      {"report window unknown", [] { return client->get("/api/reconcile/999999/report?limit=5"); }, 404, "Not found"},
+      {"report limit 0", [] { return client->get("/api/reconcile/1/report?limit=0"); }, 400,
+       "limit must be a whole number from 1 to 5000."},
+      {"prepare limit too large", [&] { return client->get("/api/reconcile/prepare?account_id=" + account + "&statement_date=2025-07-31&limit=5001"); },
+       400, "limit must be a whole number from 1 to 5000."},
+      {"prepare negative offset", [&] { return client->get("/api/reconcile/prepare?account_id=" + account + "&statement_date=2025-07-31&offset=-1"); },
+       400, "offset must be a whole number, 0 or more."},
+      {"report text outstanding offset", [] { return client->get("/api/reconcile/1/report?outstanding_offset=two"); },
+       400, "outstanding_offset must be a whole number, 0 or more."},
       {"history bad account", [] { return client->get("/api/reconcile/history?account_id=abc"); }, 400,
        "Invalid account_id 'abc'."},
   };

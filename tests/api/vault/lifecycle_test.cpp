@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +10,9 @@
 #include <sstream>
 #include <thread>
 
+#include "books/schema.h"
 #include "company_app.h"
+#include "log_lines.h"
 #include "shell/base_dir.h"
 #include "shell/http.h"
 #include "shell/request_context.h"
@@ -37,6 +38,7 @@ namespace quilby {
 namespace {
 
 namespace fs = std::filesystem;
+using test::LogLines;
 
 Key random_key() {
   Key key;
@@ -70,32 +72,6 @@ std::vector<std::string> rows_in_enc(const fs::path& db_path, const Key& key) {
   return rows;
 }
 
-// The lines of the program's log while alive.
-class LogLines {
- public:
-  LogLines() : sink_(std::make_shared<spdlog::sinks::ostream_sink_mt>(lines_)) {
-    logger_ = spdlog::get("quilby");
-    if (!logger_) {
-      logger_ = std::make_shared<spdlog::logger>("quilby");
-      spdlog::register_logger(logger_);
-      registered_ = true;
-    }
-    logger_->sinks().push_back(sink_);
-  }
-  LogLines(const LogLines&) = delete;
-  LogLines& operator=(const LogLines&) = delete;
-  ~LogLines() {
-    logger_->sinks().pop_back();
-    if (registered_) spdlog::drop("quilby");
-  }
-  std::string text() const { return lines_.str(); }
-
- private:
-  std::ostringstream lines_;
-  std::shared_ptr<spdlog::sinks::ostream_sink_mt> sink_;
-  std::shared_ptr<spdlog::logger> logger_;
-  bool registered_ = false;
-};
 
 // One company "books" in a fresh data directory, opened and closed by the
 // domain functions with a random key (no password, so no key derivation).
@@ -424,6 +400,29 @@ TEST_F(LifecycleTest, ASnapshotThatFailsTheCheckAfterItWasWrittenIsNotRecorded) 
       << checked;
   clear_unlock_state();
   EXPECT_THROW(unlock(), DatabaseCorruptError);
+}
+
+// Running totals that still add up per account but sit in the wrong month
+// pass the unlock's quick comparison: the check of the snapshot compares
+// them month by month, records no pass, and the next unlock rebuilds them.
+TEST_F(LifecycleTest, RunningTotalsOutOfStepByMonthAreFoundAfterTheWriteAndRebuiltAtUnlock) {
+  unlock();
+  get_db([](SQLite::Database& db) {
+    const std::int64_t bank = db.execAndGet("SELECT id FROM accounts WHERE code = '1000'").getInt64();
+    const std::int64_t equity = db.execAndGet("SELECT id FROM accounts WHERE code = '3000'").getInt64();
+    db.exec("INSERT INTO transactions (date, description) VALUES ('2025-03-04', 'Opening')");
+    const std::string entry = std::to_string(db.getLastInsertRowid());
+    db.exec("INSERT INTO transaction_lines (transaction_id, account_id, debit, credit) VALUES (" + entry + ", " +
+            std::to_string(bank) + ", 500, 0), (" + entry + ", " + std::to_string(equity) + ", 0, 500)");
+    db.exec("UPDATE account_month_totals SET month = '2019-01' WHERE month = '2025-03'");
+  });
+  persist_active();
+  const std::string checked = background_check_log();
+  EXPECT_NE(checked.find("The running totals of 'books.db' differ from its lines in some month"), std::string::npos)
+      << checked;
+  clear_unlock_state();
+  unlock();
+  EXPECT_TRUE(get_db([](SQLite::Database& db) { return account_month_totals_in_step(db); }));
 }
 
 TEST_F(LifecycleTest, SnapshotFailureAtLockWritesTheEmergencyDumpAndStaysUnlocked) {

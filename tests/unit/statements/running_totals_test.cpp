@@ -15,10 +15,13 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "base/refusal.h"
 #include "books/money.h"
 #include "books/schema.h"
 #include "ledger/month_totals.h"
 #include "ledger/running_balance.h"
+#include "shell/json_parts.h"
+#include "statements/account_detail.h"
 #include "statements/account_detail_page.h"
 #include "statements/account_totals.h"
 
@@ -131,6 +134,13 @@ TEST_F(RunningTotals, StayInStepWithTheLinesThroughEveryChange) {
       " WHERE (account_id, month) = (SELECT account_id, month FROM account_month_totals LIMIT 1)";
   db.exec("UPDATE account_month_totals SET month = '1999-01'" + first_row);
   EXPECT_FALSE(account_month_totals_in_step(db));
+  init_db(db);  // each account's sum is still right: only books not checked before compare the months
+  EXPECT_FALSE(account_month_totals_in_step(db));
+  SchemaSetup unchecked;
+  unchecked.compare_totals_by_month = true;
+  init_db(db, unchecked);
+  EXPECT_TRUE(account_month_totals_in_step(db));
+  db.exec("UPDATE account_month_totals SET month = '1999-01'" + first_row);
   rebuild_account_month_totals(db);
   EXPECT_TRUE(account_month_totals_in_step(db));
   db.exec("UPDATE account_month_totals SET debits = debits + 1" + first_row);
@@ -218,6 +228,34 @@ TEST_F(RunningTotals, DetailWindowsAreSlicesOfTheWholePeriod) {
       EXPECT_EQ(page["opening"], opening) << where;
     }
   }
+}
+
+TEST_F(RunningTotals, StreamedDetailIsTheWholeAnswerByteForByte) {
+  db.exec("UPDATE transactions SET property_tag = 'Oak' WHERE id % 3 = 0");
+  const std::vector<EntryFilter> periods = {{"", "2099-12-31", ""},          {"2024-02-10", "2025-07-20", ""},
+                                            {"2023-05-01", "2024-01-01", "Oak"}, {"2024-03-17", "2024-03-17", ""},
+                                            {"", "", ""},                    {"2024-01-01", "2024-12-31", "Nowhere"}};
+  // Whole, then a run of one entry, of a few and of more than there are.
+  const std::vector<PartSizes> cuts = {{}, {0, 1}, {0, 37}, {0, 100000}};
+  for (const int i : {0, 2, 6}) {
+    for (const EntryFilter& period : periods) {
+      const std::string expected = json_text(account_detail_json(account_detail(db, account(i), period)));
+      for (const PartSizes& cut : cuts) {
+        AccountDetailParts parts(account(i), period, cut);
+        std::string text;
+        int count = 1;
+        while (parts.next(db, text)) ++count;
+        EXPECT_EQ(text, expected) << CODES[i] << " from '" << period.start << "' to '" << period.end << "' "
+                                  << period.property << " in runs of " << cut.entries_per_part;
+        if (cut.entries_per_part == 1 && period.end == "2099-12-31") {
+          EXPECT_GT(count, 1) << "sent in parts";
+        }
+      }
+    }
+  }
+  AccountDetailParts unknown(999999, {"", "2099-12-31", ""});
+  std::string text;
+  EXPECT_THROW(unknown.next(db, text), Refusal);
 }
 
 }  // namespace
