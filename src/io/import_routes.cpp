@@ -17,10 +17,9 @@
 #include "io/text_tools.h"
 #include "shell/body_json.h"
 #include "shell/pipeline.h"
-#include "vault/backups.h"
 #include "vault/container.h"
 #include "vault/get_db.h"
-#include "vault/persist.h"
+#include "vault/safety_copy.h"
 #include "vault/session_binding.h"
 #include "vault/working_db.h"
 
@@ -173,19 +172,10 @@ Answer execute_import_request(Request& request) {
   // Read in place from the body the pipeline parsed: copying a large import costs as much as parsing it.
   const ImportRequest import = read_import_request(request.body_json());
 
-  // Books already on disk as they are need no second copy written first.
-  if (company_unlocked() && !snapshot_current()) {
-    try {
-      persist_active();
-    } catch (const std::exception& error) {
-      throw Refusal(500, std::string("Import aborted: current data could not be saved first (") + error.what() + ").");
-    }
-  }
-  const fs::path db_path = working_db_path();
-  std::error_code ec;
-  if (fs::exists(enc_path(db_path), ec) && !backup_enc(db_path, "pre-import")) {
-    throw Refusal(500, "Import aborted: the pre-import safety backup could not be created. Nothing was imported.");
-  }
+  save_then_copy(working_db_path(),
+                 {"pre-import", "Import aborted: current data could not be saved first ({error}).",
+                  "Import aborted: the pre-import safety backup could not be created. Nothing was imported."},
+                 SaveFirst::when_changed);
   return Answer::json(import_outcome_json(get_db(
       [&](SQLite::Database& db) { return execute_import(db, import.rows, import.decisions, import.statements); })));
 }

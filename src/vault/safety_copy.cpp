@@ -12,9 +12,9 @@ namespace quilby {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> save_then_copy(const fs::path& db_path, const SafetyCopyWords& words) {
+std::optional<fs::path> save_then_copy(const fs::path& db_path, const SafetyCopyWords& words, SaveFirst save) {
   try {
-    persist_active();
+    if (save == SaveFirst::always || !snapshot_current()) persist_active();
   } catch (const std::exception& error) {
     std::string sentence = words.not_saved;
     const std::size_t at = sentence.find("{error}");

@@ -1,7 +1,7 @@
 #pragma once
 // The step before a wholesale change of the unlocked company (restore, reset,
-// password change): the books saved to `<db>.enc` first, then a copy of that
-// file kept in the backup folder. Call under DB_LOCK.
+// password change, import): the books saved to `<db>.enc` first, then a copy
+// of that file kept in the backup folder. A caller whose change must follow the copy untouched holds DB_LOCK.
 
 #include <filesystem>
 #include <optional>
@@ -15,9 +15,13 @@ struct SafetyCopyWords {
   const char* no_copy;    // 500 when `<db>.enc` exists but could not be copied
 };
 
+// Whether the books are saved when `<db>.enc` already holds them as they are.
+enum class SaveFirst { always, when_changed };
+
 // persist_active, then backup_enc; answers the copy, nothing when there was
 // no `<db>.enc` to copy. Refuses (500) with the words' sentences.
 std::optional<std::filesystem::path> save_then_copy(const std::filesystem::path& db_path,
-                                                    const SafetyCopyWords& words);
+                                                    const SafetyCopyWords& words,
+                                                    SaveFirst save = SaveFirst::always);
 
 }  // namespace quilby
