@@ -87,11 +87,12 @@ describe('invoices, from a keyboard-typed draft to the money in the bank', () =>
     await page.locator('.badge', { hasText: /Open|Overdue/ }).waitFor();
     assert.equal(await figure('Balance').innerText(), '250.01');
 
-    const pay = async (offered, amount, date) => {
+    const pay = async (offered, amount, date, proposed) => {
       await page.getByRole('button', { name: 'Record payment' }).click();
       const dialog = page.getByRole('dialog', { name: 'Record payment' });
       await dialog.waitFor();
       assert.equal(await dialog.getByLabel('Amount').inputValue(), offered, 'the balance is offered');
+      assert.equal(await dialog.getByLabel('Payment date').inputValue(), proposed, 'the date typed last is proposed, not today');
       await dialog.getByLabel('Amount').fill(amount);
       await dialog.getByLabel('Payment date').fill(date);
       const account = dialog.getByRole('combobox', { name: 'Deposited into' });
@@ -100,9 +101,9 @@ describe('invoices, from a keyboard-typed draft to the money in the bank', () =>
       await dialog.getByRole('button', { name: 'Record payment' }).click();
       await dialog.waitFor({ state: 'detached' });
     };
-    await pay('250.01', '100', '2026-02-10');
+    await pay('250.01', '100', '2026-02-10', '2026-01-31');
     await figure('Balance').filter({ hasText: '150.01' }).waitFor();
-    await pay('150.01', '150.01', '2026-02-20');
+    await pay('150.01', '150.01', '2026-02-20', '2026-02-10');
     await figure('Balance').filter({ hasText: '0.00' }).waitFor();
     await page.locator('.badge', { hasText: 'Paid' }).waitFor();
     assert.ok(await page.getByRole('button', { name: 'Record payment' }).isDisabled(), 'nothing is left to pay');
