@@ -517,4 +517,32 @@ describe('keeping the books by hand', () => {
       ['/api/export/transactions', '2026-01-01', '2026-06-30']);
     assertClean();
   });
+  test('an entry with a receipt shows a paper clip on its register row, which opens the receipt', async () => {
+    const entry = await call('POST', '/api/transactions', {
+      date: '2026-06-20', description: 'Corner hardware', lines: [
+        { account_id: await accountId('1000'), credit: 14 }, { account_id: await accountId('6400'), debit: 14 }],
+    });
+    await evaluate(page, async (id) => {
+      const form = new FormData();
+      form.append('entity_type', 'transaction');
+      form.append('entity_id', String(id));
+      form.append('file', new Blob(['Kitchen tap, 125.00'], { type: 'text/plain' }), 'tap-receipt.txt');
+      const answer = await fetch('/api/attachments', { method: 'POST', body: form });
+      if (!answer.ok) throw new Error(await answer.text());
+    }, entry.id);
+    await openScreen(page, `#/register/${await accountId('1000')}`, 'Register: 1000 · Checking Account');
+    const clip = rowOf('Corner hardware').getByRole('button', { name: /^Receipts for the entry of .*: 1$/ });
+    await clip.waitFor();
+    assert.equal(await rowOf('Tenant Jones').getByRole('button', { name: /^Receipts for/ }).count(), 0, 'no clip on an entry without receipts');
+    await clip.focus();
+    await page.keyboard.press('Enter');
+    const dialog = page.getByRole('dialog', { name: /^Receipts for the entry of/ });
+    await dialog.getByText('tap-receipt.txt').waitFor();
+    assert.equal(await dialog.getByRole('link', { name: 'Open' }).getAttribute('href'), `/api/attachments/${(await call('GET', `/api/attachments?entity_type=transaction&entity_id=${entry.id}`)).attachments[0].id}/file`);
+    assert.equal(await page.getByRole('group', { name: /^Change the entry of/ }).count(), 0, 'the clip opens the receipts, not the row');
+    await screenshot(page, 'register-receipt', { fullPage: false });
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'hidden' });
+    assertClean();
+  });
 });
