@@ -1,6 +1,6 @@
 // The frame around every screen: the sidebar of subsystems with the
-// registers of the bank and card accounts, the banners, the message area
-// and the screen itself.
+// registers of the bank and card accounts, the banners, the messages
+// floating over the top of the screen, and the screen itself.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { html } from './html.js';
 import { hasRegister, useAccounts } from './accounts.js';
@@ -22,8 +22,9 @@ function skipToContent(event) {
   heading.focus();
 }
 
-// A banner or a message appearing above the screen pushes it down: the
-// group being typed in (a register row, a form) is brought back into view.
+// A banner appearing above the screen pushes it down: the group being typed
+// in (a register row, a form) is brought back into view. Messages float over
+// the screen and push nothing.
 function useTypingKeptInView(ref) {
   useEffect(() => {
     let height = ref.current.offsetHeight;
@@ -116,8 +117,8 @@ export function Layout({ section, companyName, onCloseApp, registerId = null, ch
         <div class="content-above" ref=${above}>
           <${StaleBanner} />
           <${UpdateBanner} />
-          <${Notices} />
         </div>
+        <${Notices} />
         <main id="main" tabindex="-1">${children}</main>
       </div>
     </div>

@@ -145,8 +145,12 @@ describe('keeping the books by hand', () => {
     assert.equal(await row.getByLabel('Account').inputValue(), '6400 · Repairs and Maintenance');
     await row.getByLabel('Memo').fill('Kitchen tap');
     await row.getByLabel('Payment').fill('120.50');
+    const top = () => row.evaluate((el) => el.getBoundingClientRect().top + window.scrollY);
+    const before = await top();
     await row.getByLabel('Payment').press('Enter');
     await rowOf('Acme Plumbing').waitFor();
+    await info('Saved: Acme Plumbing.');
+    assert.equal(await top(), before, 'the message floats: the row being typed stays where it was');
     assert.equal(await row.getByLabel('Payee or description').inputValue(), '', 'Enter starts a new row');
     assert.equal(await evaluate(page, () => document.activeElement.getAttribute('aria-label')), 'Date');
 
@@ -228,8 +232,20 @@ describe('keeping the books by hand', () => {
     await row.getByLabel('Account').fill('6010');
     await row.getByLabel('Account').press('Tab');
     await row.getByLabel('Payment').fill('61.20');
+    // a window just tall enough for the page, not scrolled: nothing but a fix keeps the row in view
+    // (tall enough that the register's own height stays at its most)
+    await page.setViewportSize({ width: 1280, height: 1000 });
+    const bottom = await row.evaluate((el) => el.closest('[role="group"]').getBoundingClientRect().bottom + window.scrollY);
+    await page.setViewportSize({ width: 1280, height: Math.max(Math.ceil(bottom) + 8, 910) });
+    await evaluate(page, () => window.scrollTo(0, 0));
     await Promise.all([other.waitForURL(`${server.url}/select`), other.getByRole('button', { name: 'Lock and switch company' }).click()]);
     await page.getByRole('complementary', { name: 'Books locked elsewhere' }).waitFor();
+    // the banner above pushed the screen down; the row being typed is kept in view
+    await page.waitForFunction(() => {
+      const box = document.querySelector('[role="group"][aria-label="New entry"]').getBoundingClientRect();
+      return box.top >= 0 && box.bottom <= window.innerHeight;
+    });
+    await page.setViewportSize({ width: 1280, height: 860 });
     await row.getByLabel('Payment').press('Enter');
     await row.getByRole('alert').filter({ hasText: 'Nothing was saved: these books were locked, or another company was opened, in another window. What you typed is still here. Unlock the books again in this tab, then save again.' }).waitFor();
     assert.equal(await row.getByLabel('Payee or description').inputValue(), 'Electric bill');
@@ -336,7 +352,10 @@ describe('keeping the books by hand', () => {
 
     const clipped = list.locator('.cell-clip', { hasText: 'Annual gutter' });
     assert.equal(await clipped.getAttribute('title'), long);
-    assert.ok(await clipped.evaluate((el) => el.scrollWidth > el.clientWidth && getComputedStyle(el).textOverflow === 'ellipsis'), 'cut with an ellipsis');
+    assert.ok(await clipped.evaluate((el) => el.scrollHeight > el.clientHeight && getComputedStyle(el).webkitLineClamp === '2'), 'cut at its second line');
+    // the texts of an entry row take two lines at most, the accounts too
+    const tallest = await list.locator('tbody td .cell-clip').evaluateAll((cells) => Math.max(...cells.map((c) => c.getBoundingClientRect().height / parseFloat(getComputedStyle(c).lineHeight))));
+    assert.ok(tallest <= 2.05, `a text of the list takes ${tallest} lines`);
 
     await main().getByLabel('Show the lines of each entry').check();
     const split = list.locator('tr', { hasText: 'Hardware store' });
