@@ -57,7 +57,7 @@ export function Contractors1099({ query = {} }) {
                 <td class="num">${formatMoney(v.other_paid)}</td>
                 <td class="num">${formatMoney(v.paid)}</td>
                 <td><a class="btn btn-small" href=${`/reports/1099/${v.vendor_id}/print?year=${data.year}`} target="_blank" rel="noopener"
-                       aria-label=${`Print the statement of ${v.vendor_name}`}>Print statement</a></td>
+                       aria-label=${`Print statement of ${v.vendor_name}`}>Print statement</a></td>
               </tr>`)}
           </tbody>
           <tfoot><tr class="total-row"><th scope="row" colspan="4">Total paid</th><td class="num">${formatMoney(data.total)}</td><td></td></tr></tfoot>
