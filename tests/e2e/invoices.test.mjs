@@ -77,6 +77,10 @@ describe('invoices, from a keyboard-typed draft to the money in the bank', () =>
     await figure('Drafts').filter({ hasText: '250.01' }).waitFor();
     assert.equal(await figure('Outstanding').innerText(), '0.00');
     await screenshot(page, 'invoices-list');
+    // the period's From and To stay together on one line
+    const filters = page.getByRole('search', { name: 'Filter the invoices' });
+    const tops = await Promise.all(['From', 'To'].map((l) => filters.getByLabel(l, { exact: true }).evaluate((el) => el.getBoundingClientRect().top)));
+    assert.equal(tops[0], tops[1], 'From and To on one line');
   });
 
   test('the invoice is finalized, paid in two parts and the money is in the checking register', async () => {
@@ -86,6 +90,8 @@ describe('invoices, from a keyboard-typed draft to the money in the bank', () =>
     await info('Invoice finalized and posted to the ledger.');
     await page.locator('.badge', { hasText: /Open|Overdue/ }).waitFor();
     assert.equal(await figure('Balance').innerText(), '250.01');
+    const pill = await page.locator('.badge', { hasText: /Open|Overdue/ }).boundingBox();
+    assert.ok(pill.width > 1.5 * pill.height && pill.height < 30, `the status pill keeps its shape: ${JSON.stringify(pill)}`);
 
     const pay = async (offered, amount, date, proposed) => {
       await page.getByRole('button', { name: 'Record payment' }).click();

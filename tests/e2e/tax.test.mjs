@@ -84,6 +84,7 @@ describe('the tax forms of a year', () => {
     const print = page.getByRole('button', { name: 'Print' });
     await print.waitFor();
     assert.deepEqual(await page.locator('tr[data-line="rents_received"] td').allInnerTexts(), ['1,200.00', '1,200.00']);
+    assert.deepEqual(await page.locator('th').evaluateAll((cells) => cells.filter((c) => !c.textContent.trim()).length), 0, 'no header cell is empty');
     await page.emulateMedia({ media: 'print' });
     await print.waitFor({ state: 'hidden' });
     await page.emulateMedia({ media: 'screen' });
