@@ -5,6 +5,7 @@
 #include "books/dates.h"
 #include "reports/year_end_review.h"
 #include "reports/year_over_year.h"
+#include "settings/display_dates.h"
 #include "shell/pages.h"
 #include "vault/get_db.h"
 
@@ -39,7 +40,17 @@ Json review(const Request& request) {
 Answer year_over_year_json(Request& request) { return Answer::json(comparison(request)); }
 Answer year_over_year_page(Request& request) { return render_page("year_over_year.html", comparison(request)); }
 Answer year_end_review_json(Request& request) { return Answer::json(review(request)); }
-Answer year_end_review_page(Request& request) { return render_page("year_end_review.html", review(request)); }
+// The page shows the date a finding opens with in the company's format; the JSON keeps it ISO.
+Answer year_end_review_page(Request& request) {
+  Json values = review(request);
+  const std::string format = active_date_format();
+  for (Json& finding : values["findings"]) {
+    const std::string date = finding["date"].get<std::string>();
+    std::string what = finding["what"].get<std::string>();
+    if (!date.empty() && what.starts_with(date)) finding["what"] = format_iso(date, format) + what.substr(date.size());
+  }
+  return render_page("year_end_review.html", values);
+}
 
 }  // namespace
 

@@ -153,7 +153,9 @@ std::vector<Finding> repair_or_improvement(SQLite::Database& db, const YearLedge
                         "your accountant about anything you are unsure of.",
                         {{"Open the entry", screen_href("/journal", {{"start", line->date},
                                                                      {"end", line->date},
-                                                                     {"account", std::to_string(line->account)}})}}});
+                                                                     {"account", std::to_string(line->account)}})}},
+                        std::nullopt,
+                        line->date});
   }
   return findings;
 }

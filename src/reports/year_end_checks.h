@@ -32,6 +32,7 @@ struct Finding {
   std::string todo;  // the suggested action, `do` on the page
   std::vector<FindingLink> links{};
   std::optional<int> post_year{};  // offers to post this year's depreciation
+  std::string date{};               // the ISO date `what` opens with, '' for none
 };
 
 // The income and expense lines of the entries dated in one year, read once

@@ -31,7 +31,8 @@ Json finding_json(const Finding& finding) {
           {"do", finding.todo},
           {"links", std::move(links)},
           {"post_year", finding.post_year ? Json(*finding.post_year) : Json(nullptr)},
-          {"offers_posting", finding.post_year.has_value()}};
+          {"offers_posting", finding.post_year.has_value()},
+          {"date", finding.date}};
 }
 
 }  // namespace

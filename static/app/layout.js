@@ -1,7 +1,7 @@
 // The frame around every screen: the sidebar of subsystems with the
-// registers of the bank and card accounts, the banners, the message area
-// and the screen itself.
-import { useState } from 'preact/hooks';
+// registers of the bank and card accounts, the banners, the messages
+// floating over the top of the screen, and the screen itself.
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { html } from './html.js';
 import { hasRegister, useAccounts } from './accounts.js';
 import { announce } from './books-channel.js';
@@ -20,6 +20,26 @@ function skipToContent(event) {
   event.preventDefault(); // the hash belongs to the router
   const heading = document.querySelector('#main h1') || document.getElementById('main');
   heading.focus();
+}
+
+// A banner appearing above the screen pushes it down: the group being typed
+// in (a register row, a form) is brought back into view. Messages float over
+// the screen and push nothing.
+function useTypingKeptInView(ref) {
+  useEffect(() => {
+    let height = ref.current.offsetHeight;
+    const observer = new ResizeObserver(() => {
+      const grown = ref.current.offsetHeight > height;
+      height = ref.current.offsetHeight;
+      const field = document.activeElement;
+      if (!grown || !field || !field.closest('#main')) return;
+      const group = field.closest('[role="group"], form') || field;
+      const box = group.getBoundingClientRect();
+      if (box.bottom > window.innerHeight || box.top < 0) group.scrollIntoView({ block: 'nearest' });
+    });
+    observer.observe(ref.current);
+    return () => observer.disconnect();
+  }, []);
 }
 
 // Asks before closing: the dialog sits outside the sidebar so that it takes
@@ -67,6 +87,8 @@ function RegisterLinks({ current }) {
 
 export function Layout({ section, companyName, onCloseApp, registerId = null, children }) {
   const [asking, setAsking] = useState(false);
+  const above = useRef(null);
+  useTypingKeptInView(above);
   return html`
     <a class="skip-link" href="#main" onClick=${skipToContent}>Skip to content</a>
     <div class="app-frame">
@@ -92,8 +114,10 @@ export function Layout({ section, companyName, onCloseApp, registerId = null, ch
         </div>
       </nav>
       <div class="content">
-        <${StaleBanner} />
-        <${UpdateBanner} />
+        <div class="content-above" ref=${above}>
+          <${StaleBanner} />
+          <${UpdateBanner} />
+        </div>
         <${Notices} />
         <main id="main" tabindex="-1">${children}</main>
       </div>

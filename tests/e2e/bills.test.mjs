@@ -69,20 +69,22 @@ describe('bills, from entry to the remittance advice', () => {
     await page.locator('tbody tr', { hasText: 'INV-77' }).click();
     await heading('Bill INV-77 — Acme Plumbing').waitFor();
 
-    const pay = async (offered, amount, date, reference) => {
+    // each payment proposes the date typed last: catching up an old year stays in it
+    const pay = async (offered, amount, date, reference, proposed) => {
       await page.getByRole('button', { name: 'Pay bill' }).click();
       const dialog = page.getByRole('dialog', { name: 'Pay bill' });
       await dialog.waitFor();
       assert.equal(await dialog.getByLabel('Amount').inputValue(), offered, 'the balance is offered');
+      assert.equal(await dialog.getByLabel('Payment date').inputValue(), proposed, 'the last date typed is proposed');
       await dialog.getByLabel('Amount').fill(amount);
       await dialog.getByLabel('Payment date').fill(date);
       await dialog.getByLabel('Check number or reference').fill(reference);
       await dialog.getByRole('button', { name: 'Record payment' }).click();
       await dialog.waitFor({ state: 'detached' });
     };
-    await pay('200.00', '75.00', '2026-03-10', 'Check 1041');
+    await pay('200.00', '75.00', '2026-03-10', 'Check 1041', '2026-03-02');
     await figure('Balance').filter({ hasText: '125.00' }).waitFor();
-    await pay('125.00', '125.00', '2026-03-20', 'Check 1042');
+    await pay('125.00', '125.00', '2026-03-20', 'Check 1042', '2026-03-10');
     await figure('Balance').filter({ hasText: '0.00' }).waitFor();
     await page.locator('.badge', { hasText: 'Paid' }).waitFor();
     assert.ok(await page.getByRole('button', { name: 'Pay bill' }).isDisabled(), 'nothing is left to pay');
@@ -111,6 +113,7 @@ describe('bills, from entry to the remittance advice', () => {
     }
     await page.getByRole('button', { name: 'Void' }).click();
     const confirm = page.getByRole('dialog', { name: 'Void this bill?' });
+    assert.equal(await confirm.getByLabel('Void date').inputValue(), '2026-03-20', 'the void proposes the last date typed');
     await confirm.getByRole('button', { name: 'Void bill' }).click();
     await confirm.waitFor({ state: 'detached' });
     await page.locator('.badge', { hasText: 'Void' }).waitFor();

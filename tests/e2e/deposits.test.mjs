@@ -3,7 +3,7 @@
 // printed report then ties the records to the liability account.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
-import { createCompany, openScreen, withQuilbyAndBrowser } from './harness.mjs';
+import { callApi, createCompany, openScreen, withQuilbyAndBrowser } from './harness.mjs';
 
 describe('security deposits', () => {
   let server;
@@ -22,11 +22,17 @@ describe('security deposits', () => {
 
   test('a deposit is received, part kept for a repair and the rest refunded', async () => {
     await createCompany(page, server, 'Deposit Rentals');
+    const rosa = await callApi(page, 'POST', '/api/payees', { name: 'Rosa Diaz', role: 'customer' });
 
     await openScreen(page, '#/deposits', 'Security deposits');
     await main().getByRole('button', { name: 'Receive a deposit' }).click();
     let form = page.getByRole('dialog', { name: 'Receive a security deposit' });
-    await form.getByLabel('Tenant').fill('Rosa Diaz');
+    // the tenant is one of the customers, taken from the list with the keyboard
+    const tenant = form.getByRole('combobox', { name: 'Tenant' });
+    await tenant.fill('dia');
+    await form.getByRole('option', { name: 'Rosa Diaz' }).waitFor();
+    await tenant.press('Enter');
+    assert.equal(await tenant.inputValue(), 'Rosa Diaz');
     await form.getByLabel('Unit').fill('3A');
     await form.getByLabel('Received on').fill('2026-02-01');
     await form.getByLabel('Amount').fill('1,500');
@@ -41,6 +47,8 @@ describe('security deposits', () => {
     await row.click();
     const detail = page.getByRole('dialog', { name: 'Deposit of Rosa Diaz (3A)' });
     await detail.waitFor();
+    const [stored] = (await callApi(page, 'GET', '/api/deposits')).deposits;
+    assert.equal(stored.tenant_id, rosa.id, 'the deposit names the customer it was taken from');
 
     await detail.getByRole('button', { name: 'Keep part' }).click();
     let movement = detail.getByRole('region', { name: 'Kept' });

@@ -52,6 +52,10 @@ describe('depreciation of a rental building', () => {
     assert.deepEqual(cells.slice(3, 9), ['12,000.00', '2,000.00', '10,000.00', '363.64', '712.12', '9,287.88']);
     await main().getByRole('img', { name: /Depreciation per tax year/ }).waitFor();
     await screenshot(page, 'depreciation-screen');
+    // every column, the State last, inside its card without scrolling
+    const state = table.getByRole('columnheader', { name: 'State' });
+    const [header, card] = await Promise.all([state.boundingBox(), table.locator('xpath=ancestor::section[1]').boundingBox()]);
+    assert.ok(header.x + header.width <= card.x + card.width, `the State column is cut: ${JSON.stringify({ header, card })}`);
   });
 
   test('posting the year writes one entry, and a second posting leaves it alone', async () => {

@@ -77,6 +77,10 @@ describe('invoices, from a keyboard-typed draft to the money in the bank', () =>
     await figure('Drafts').filter({ hasText: '250.01' }).waitFor();
     assert.equal(await figure('Outstanding').innerText(), '0.00');
     await screenshot(page, 'invoices-list');
+    // the period's From and To stay together on one line
+    const filters = page.getByRole('search', { name: 'Filter the invoices' });
+    const tops = await Promise.all(['From', 'To'].map((l) => filters.getByLabel(l, { exact: true }).evaluate((el) => el.getBoundingClientRect().top)));
+    assert.equal(tops[0], tops[1], 'From and To on one line');
   });
 
   test('the invoice is finalized, paid in two parts and the money is in the checking register', async () => {
@@ -86,12 +90,15 @@ describe('invoices, from a keyboard-typed draft to the money in the bank', () =>
     await info('Invoice finalized and posted to the ledger.');
     await page.locator('.badge', { hasText: /Open|Overdue/ }).waitFor();
     assert.equal(await figure('Balance').innerText(), '250.01');
+    const pill = await page.locator('.badge', { hasText: /Open|Overdue/ }).boundingBox();
+    assert.ok(pill.width > 1.5 * pill.height && pill.height < 30, `the status pill keeps its shape: ${JSON.stringify(pill)}`);
 
-    const pay = async (offered, amount, date) => {
+    const pay = async (offered, amount, date, proposed) => {
       await page.getByRole('button', { name: 'Record payment' }).click();
       const dialog = page.getByRole('dialog', { name: 'Record payment' });
       await dialog.waitFor();
       assert.equal(await dialog.getByLabel('Amount').inputValue(), offered, 'the balance is offered');
+      assert.equal(await dialog.getByLabel('Payment date').inputValue(), proposed, 'the date typed last is proposed, not today');
       await dialog.getByLabel('Amount').fill(amount);
       await dialog.getByLabel('Payment date').fill(date);
       const account = dialog.getByRole('combobox', { name: 'Deposited into' });
@@ -100,9 +107,9 @@ describe('invoices, from a keyboard-typed draft to the money in the bank', () =>
       await dialog.getByRole('button', { name: 'Record payment' }).click();
       await dialog.waitFor({ state: 'detached' });
     };
-    await pay('250.01', '100', '2026-02-10');
+    await pay('250.01', '100', '2026-02-10', '2026-01-31');
     await figure('Balance').filter({ hasText: '150.01' }).waitFor();
-    await pay('150.01', '150.01', '2026-02-20');
+    await pay('150.01', '150.01', '2026-02-20', '2026-02-10');
     await figure('Balance').filter({ hasText: '0.00' }).waitFor();
     await page.locator('.badge', { hasText: 'Paid' }).waitFor();
     assert.ok(await page.getByRole('button', { name: 'Record payment' }).isDisabled(), 'nothing is left to pay');

@@ -57,7 +57,7 @@ describe('1099 contractors, payables aging and cash requirements', () => {
     await painter.getByText('reportable').waitFor();
     await screenshot(page, 'contractors-1099');
 
-    const text = await printedText(page, painter.getByRole('link', { name: 'Print the statement of Pat Painter' }), 'recipient-statement', { format: 'Letter' });
+    const text = await printedText(page, painter.getByRole('link', { name: 'Print statement of Pat Painter' }), 'recipient-statement', { format: 'Letter' });
     for (const shown of ['Cedar Lets LLC', '12-3456789', 'Pat Painter', '9 Elm St', '***-**-4321', '$600.00', String(YEAR)]) {
       assert.ok(text.includes(shown), `the statement shows ${shown}:\n${text}`);
     }

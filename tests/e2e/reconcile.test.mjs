@@ -45,6 +45,10 @@ describe('bank reconciliation', () => {
     await account.press('Enter');
     await main().getByLabel('Statement date').fill('2026-03-31');
     await main().getByLabel('Ending balance').fill('1,840.25');
+    // the fields line up by their labels, the hint under the balance moving none of them
+    const tops = await Promise.all([account, main().getByLabel('Statement date'), main().getByLabel('Ending balance')]
+      .map((field) => field.evaluate((el) => el.getBoundingClientRect().top)));
+    assert.deepEqual(tops, [tops[0], tops[0], tops[0]], 'the inputs of the statement line up');
     await main().getByRole('button', { name: 'Show the lines' }).click();
 
     const list = main().getByRole('listbox', { name: 'Lines of the statement' });

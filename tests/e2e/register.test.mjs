@@ -145,8 +145,12 @@ describe('keeping the books by hand', () => {
     assert.equal(await row.getByLabel('Account').inputValue(), '6400 · Repairs and Maintenance');
     await row.getByLabel('Memo').fill('Kitchen tap');
     await row.getByLabel('Payment').fill('120.50');
+    const top = () => row.evaluate((el) => el.getBoundingClientRect().top + window.scrollY);
+    const before = await top();
     await row.getByLabel('Payment').press('Enter');
     await rowOf('Acme Plumbing').waitFor();
+    await info('Saved: Acme Plumbing.');
+    assert.equal(await top(), before, 'the message floats: the row being typed stays where it was');
     assert.equal(await row.getByLabel('Payee or description').inputValue(), '', 'Enter starts a new row');
     assert.equal(await evaluate(page, () => document.activeElement.getAttribute('aria-label')), 'Date');
 
@@ -228,8 +232,20 @@ describe('keeping the books by hand', () => {
     await row.getByLabel('Account').fill('6010');
     await row.getByLabel('Account').press('Tab');
     await row.getByLabel('Payment').fill('61.20');
+    // a window just tall enough for the page, not scrolled: nothing but a fix keeps the row in view
+    // (tall enough that the register's own height stays at its most)
+    await page.setViewportSize({ width: 1280, height: 1000 });
+    const bottom = await row.evaluate((el) => el.closest('[role="group"]').getBoundingClientRect().bottom + window.scrollY);
+    await page.setViewportSize({ width: 1280, height: Math.max(Math.ceil(bottom) + 8, 910) });
+    await evaluate(page, () => window.scrollTo(0, 0));
     await Promise.all([other.waitForURL(`${server.url}/select`), other.getByRole('button', { name: 'Lock and switch company' }).click()]);
     await page.getByRole('complementary', { name: 'Books locked elsewhere' }).waitFor();
+    // the banner above pushed the screen down; the row being typed is kept in view
+    await page.waitForFunction(() => {
+      const box = document.querySelector('[role="group"][aria-label="New entry"]').getBoundingClientRect();
+      return box.top >= 0 && box.bottom <= window.innerHeight;
+    });
+    await page.setViewportSize({ width: 1280, height: 860 });
     await row.getByLabel('Payment').press('Enter');
     await row.getByRole('alert').filter({ hasText: 'Nothing was saved: these books were locked, or another company was opened, in another window. What you typed is still here. Unlock the books again in this tab, then save again.' }).waitFor();
     assert.equal(await row.getByLabel('Payee or description').inputValue(), 'Electric bill');
@@ -336,7 +352,10 @@ describe('keeping the books by hand', () => {
 
     const clipped = list.locator('.cell-clip', { hasText: 'Annual gutter' });
     assert.equal(await clipped.getAttribute('title'), long);
-    assert.ok(await clipped.evaluate((el) => el.scrollWidth > el.clientWidth && getComputedStyle(el).textOverflow === 'ellipsis'), 'cut with an ellipsis');
+    assert.ok(await clipped.evaluate((el) => el.scrollHeight > el.clientHeight && getComputedStyle(el).webkitLineClamp === '2'), 'cut at its second line');
+    // the texts of an entry row take two lines at most, the accounts too
+    const tallest = await list.locator('tbody td .cell-clip').evaluateAll((cells) => Math.max(...cells.map((c) => c.getBoundingClientRect().height / parseFloat(getComputedStyle(c).lineHeight))));
+    assert.ok(tallest <= 2.05, `a text of the list takes ${tallest} lines`);
 
     await main().getByLabel('Show the lines of each entry').check();
     const split = list.locator('tr', { hasText: 'Hardware store' });
@@ -515,6 +534,34 @@ describe('keeping the books by hand', () => {
     const exported = new URL(await main().getByRole('link', { name: 'Export CSV' }).getAttribute('href'), server.url);
     assert.deepEqual([exported.pathname, exported.searchParams.get('start'), exported.searchParams.get('end')],
       ['/api/export/transactions', '2026-01-01', '2026-06-30']);
+    assertClean();
+  });
+  test('an entry with a receipt shows a paper clip on its register row, which opens the receipt', async () => {
+    const entry = await call('POST', '/api/transactions', {
+      date: '2026-06-20', description: 'Corner hardware', lines: [
+        { account_id: await accountId('1000'), credit: 14 }, { account_id: await accountId('6400'), debit: 14 }],
+    });
+    await evaluate(page, async (id) => {
+      const form = new FormData();
+      form.append('entity_type', 'transaction');
+      form.append('entity_id', String(id));
+      form.append('file', new Blob(['Kitchen tap, 125.00'], { type: 'text/plain' }), 'tap-receipt.txt');
+      const answer = await fetch('/api/attachments', { method: 'POST', body: form });
+      if (!answer.ok) throw new Error(await answer.text());
+    }, entry.id);
+    await openScreen(page, `#/register/${await accountId('1000')}`, 'Register: 1000 · Checking Account');
+    const clip = rowOf('Corner hardware').getByRole('button', { name: /^Receipts for the entry of .*: 1$/ });
+    await clip.waitFor();
+    assert.equal(await rowOf('Tenant Jones').getByRole('button', { name: /^Receipts for/ }).count(), 0, 'no clip on an entry without receipts');
+    await clip.focus();
+    await page.keyboard.press('Enter');
+    const dialog = page.getByRole('dialog', { name: /^Receipts for the entry of/ });
+    await dialog.getByText('tap-receipt.txt').waitFor();
+    assert.equal(await dialog.getByRole('link', { name: 'Open' }).getAttribute('href'), `/api/attachments/${(await call('GET', `/api/attachments?entity_type=transaction&entity_id=${entry.id}`)).attachments[0].id}/file`);
+    assert.equal(await page.getByRole('group', { name: /^Change the entry of/ }).count(), 0, 'the clip opens the receipts, not the row');
+    await screenshot(page, 'register-receipt', { fullPage: false });
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'hidden' });
     assertClean();
   });
 });

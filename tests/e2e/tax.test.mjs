@@ -84,8 +84,31 @@ describe('the tax forms of a year', () => {
     const print = page.getByRole('button', { name: 'Print' });
     await print.waitFor();
     assert.deepEqual(await page.locator('tr[data-line="rents_received"] td').allInnerTexts(), ['1,200.00', '1,200.00']);
+    assert.deepEqual(await page.locator('th').evaluateAll((cells) => cells.filter((c) => !c.textContent.trim()).length), 0, 'no header cell is empty');
     await page.emulateMedia({ media: 'print' });
     await print.waitFor({ state: 'hidden' });
     await page.emulateMedia({ media: 'screen' });
+  });
+
+  test('the printable pages show and read their dates in the company format', async () => {
+    await ok('PUT', '/api/company/profile', { date_format: 'DD/MM/YYYY' });
+    await page.goto(`${server.url}/reports/schedule-e?start=${YEAR}-01-01&end=${YEAR}-12-31`);
+    const from = page.getByLabel('From');
+    await page.getByText(`01/01/${YEAR} to 31/12/${YEAR}`).waitFor();
+    assert.equal(await from.inputValue(), `01/01/${YEAR}`);
+    assert.equal(await page.getByLabel('To').inputValue(), `31/12/${YEAR}`);
+    await from.fill(`1/2/${YEAR}`); // the first of February, day first
+    await Promise.all([page.waitForURL((url) => url.searchParams.get('start') === `${YEAR}-02-01`), from.press('Enter')]);
+    await page.getByText(`01/02/${YEAR} to 31/12/${YEAR}`).waitFor();
+    assert.equal(await page.getByLabel('From').inputValue(), `01/02/${YEAR}`);
+    await screenshot(page, 'schedule-e-day-first');
+
+    // every page with a period: its fields in the format, and its address in ISO
+    for (const [path, field] of [['/reports/cash-flow', 'From'], ['/reports/equity', 'To'], ['/reports/trial-balance', 'As of'],
+      ['/reports/daily-balance', 'From'], ['/reports/security-deposits', 'As of'], ['/reports/form-8825', 'To'], ['/reports/property-pl', 'From']]) {
+      await page.goto(`${server.url}${path}`);
+      assert.match(await page.getByLabel(field, { exact: true }).inputValue(), /^\d{2}\/\d{2}\/\d{4}$/, path);
+    }
+    await ok('PUT', '/api/company/profile', { date_format: 'YYYY-MM-DD' });
   });
 });

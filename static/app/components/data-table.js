@@ -2,7 +2,8 @@
 // order; the arrow keys, Home, End, Page Up and Page Down move between rows,
 // Enter opens the focused row. Headers sort by their column.
 //
-// columns: [{ key, label, kind: 'money' | 'date' | 'text', render(row), sortValue(row) }]
+// columns: [{ key, label, kind: 'money' | 'date' | 'text', render(row), sortValue(row), fill }]
+// A `fill` column shares the width the others leave, its long texts cut at two lines.
 // The caption names the table for screen readers; showCaption also shows it.
 // sortable=false keeps the rows in the given order (a tree); rowClass(row)
 // adds a class to a row; rowDetail(row) may give further <tr>s shown under
@@ -87,7 +88,7 @@ export function DataTable({ columns, rows, rowKey = (row) => row.id, onActivate 
             <tr key=${rowKey(row)} tabindex=${i === focusIndex ? 0 : -1} class=${rowClass ? rowClass(row) || undefined : undefined}
                 onKeyDown=${(e) => keyDown(e, i)} onFocus=${() => setCurrent(i)}
                 onClick=${onActivate ? () => onActivate(row) : undefined}>
-              ${columns.map((c) => html`<td key=${c.key} class=${c.kind === 'money' ? 'num' : c.kind === 'date' ? 'date' : ''}>${cellText(c, row)}</td>`)}
+              ${columns.map((c) => html`<td key=${c.key} class=${c.fill ? 'cell-fill' : c.kind === 'money' ? 'num' : c.kind === 'date' ? 'date' : ''}>${cellText(c, row)}</td>`)}
             </tr>
             ${rowDetail && rowDetail(row)}`)}
           ${shown.length === 0 && html`<tr class="empty-row"><td colspan=${columns.length} class="muted">${empty}</td></tr>`}

@@ -7,7 +7,7 @@
 // A date the user typed or picked is remembered for the next new entry.
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { html } from '../html.js';
-import { MONTH_NAMES, addDays, dateFormat, dateProblem, formatDate, isIsoDate, monthGrid, parseDateInput, rememberDate, todayIso } from '../dates.js';
+import { MONTH_NAMES, addDays, dateFormat, dateProblem, formatDate, isIsoDate, monthGrid, parseDateInput, proposedDate, rememberDate, todayIso } from '../dates.js';
 import { useStore } from '../store.js';
 import { Field } from './field.js';
 
@@ -59,7 +59,7 @@ export function DateInput({ value, onChange, onLeave, onKeyDown, class: extra = 
 
 // The calendar: arrows move by day and week, Page Up/Down by month, Enter takes the day.
 export function DatePicker({ value, onPick, onClose }) {
-  const [focus, setFocus] = useState(isIsoDate(value) ? value : todayIso());
+  const [focus, setFocus] = useState(isIsoDate(value) ? value : proposedDate());
   const grid = useRef(null);
   const year = Number(focus.slice(0, 4));
   const month = Number(focus.slice(5, 7));

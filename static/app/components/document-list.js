@@ -68,8 +68,10 @@ export function DocumentList({ noun, plural, path, partiesPath, partyKey, partyL
         <${SelectField} label="Status" value=${filters.status} onChange=${set('status')} options=${STATUSES} />
         <${SelectField} label=${partyLabel} value=${filters[partyKey]} onChange=${set(partyKey)} options=${partyOptions} />
         <div class="field-wide"><${TextField} label="Search" value=${filters.search} onChange=${set('search')} placeholder=${searchHint} /></div>
-        <${DateField} label="From" value=${filters.start} onChange=${set('start')} />
-        <${DateField} label="To" value=${filters.end} onChange=${set('end')} />
+        <div class="toolbar-range">
+          <${DateField} label="From" value=${filters.start} onChange=${set('start')} />
+          <${DateField} label="To" value=${filters.end} onChange=${set('end')} />
+        </div>
       </div>
       ${state.loading && html`<${Progress} label=${`Loading the ${plural}…`} />`}
       ${state.error && html`<p class="error" role="alert">${state.error}</p>`}

@@ -4,7 +4,7 @@
 import { useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
-import { todayIso } from '../dates.js';
+import { proposedDate } from '../dates.js';
 import { notify } from '../notices.js';
 import { ConfirmDialog } from './confirm-dialog.js';
 import { DateField } from './date-input.js';
@@ -31,7 +31,7 @@ export function RecordDocumentPayment({ document: doc, path, label, noun, onChan
 // Shown only when `allowed`; the children say what the reversing entry does.
 export function VoidDocument({ allowed, path, title, confirmLabel, done, onChanged, children }) {
   const [open, setOpen] = useState(false);
-  const [date, setDate] = useState(todayIso());
+  const [date, setDate] = useState(proposedDate());
   if (!allowed) return null;
   async function voidIt() {
     await api.post(`${path}/void`, { date }, { silent: true });
@@ -40,7 +40,7 @@ export function VoidDocument({ allowed, path, title, confirmLabel, done, onChang
     onChanged();
   }
   return html`
-    <button type="button" class="btn btn-danger-quiet" onClick=${() => setOpen(true)}>Void</button>
+    <button type="button" class="btn btn-danger-quiet" onClick=${() => { setDate(proposedDate()); setOpen(true); }}>Void</button>
     <${ConfirmDialog} open=${open} title=${title} confirmLabel=${confirmLabel} danger working="Voiding…"
                       onConfirm=${voidIt} onClose=${() => setOpen(false)}>
       ${children}

@@ -82,8 +82,10 @@ export function JournalFilters({ filters, onChange, accounts }) {
   const any = filters.start || filters.end || search || filters.property || filters.account_id || filters.untagged_expenses;
   return html`
     <div class="toolbar" role="search" aria-label="Filter the entries">
-      <${DateField} label="From" value=${filters.start} onChange=${set('start')} error=${dateError(filters.start)} />
-      <${DateField} label="To" value=${filters.end} onChange=${set('end')} error=${dateError(filters.end)} />
+      <div class="toolbar-range">
+        <${DateField} label="From" value=${filters.start} onChange=${set('start')} error=${dateError(filters.start)} />
+        <${DateField} label="To" value=${filters.end} onChange=${set('end')} error=${dateError(filters.end)} />
+      </div>
       <div class="field-wide"><${TextField} label="Search" type="search" value=${search} onChange=${setSearch}
                                             placeholder="Description, reference, memo or amount" /></div>
       <div class="field-wide"><${AccountField} label="Account" accounts=${accounts} value=${filters.account_id}

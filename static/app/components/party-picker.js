@@ -3,13 +3,23 @@
 // takes the highlighted one, Esc closes the list. A name that is no payee yet
 // can be added on the spot with the document's role.
 // `value` is the payee id (or null); `onChange(id, party)`.
-import { useId, useMemo, useState } from 'preact/hooks';
+import { useEffect, useId, useMemo, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
 import { notify } from '../notices.js';
 import { Field } from './field.js';
 
 const SHOWN = 20;
+
+// The parties a picker offers (`path`: /api/customers or /api/vendors), and
+// `added(party)` to put one made in the picker beside them.
+export function useParties(path) {
+  const [parties, setParties] = useState([]);
+  useEffect(() => {
+    api.get(path, { silent: true }).then(setParties).catch(() => setParties([]));
+  }, [path]);
+  return { parties, added: (party) => setParties((list) => [...list, party]) };
+}
 
 // Names that start with the text (or have a word that does) first, then those containing it.
 export function matchParties(list, text) {

@@ -6,7 +6,7 @@
 import { useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
-import { todayIso } from '../dates.js';
+import { proposedDate } from '../dates.js';
 import { formatMoney, parseMoney } from '../money.js';
 import { AccountField } from './account-picker.js';
 import { DateField } from './date-input.js';
@@ -18,7 +18,7 @@ export const bankFirst = (accounts) => [...accounts].sort((a, b) => (b.is_bank ?
 
 export function PaymentForm({ path, balance, accounts, accountLabel, balanceLabel, memoLabel = 'Memo', memoPlaceholder, onDone, onCancel }) {
   const [fields, setFields] = useState(() => ({
-    amount: formatMoney(balance), paid_date: todayIso(), memo: '',
+    amount: formatMoney(balance), paid_date: proposedDate(), memo: '',
     bank_account_id: (accounts.find((a) => a.is_bank) || {}).id ?? null,
   }));
   const set = (key) => (value) => setFields((f) => ({ ...f, [key]: value }));

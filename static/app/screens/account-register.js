@@ -17,6 +17,7 @@ import { notify } from '../notices.js';
 import { href } from '../router.js';
 import { useStore } from '../store.js';
 import { useUnsaved } from '../unsaved.js';
+import { PaperClip } from '../components/attachments.js';
 import { DateInput } from '../components/date-input.js';
 import { EntryLines, blankLine, linesBody, linesFromEntry, linesProblem } from '../components/entry-lines.js';
 import { Form } from '../components/form.js';
@@ -122,16 +123,19 @@ export function draftBody(draft, accountId, columns) {
   return { date: draft.date, description: draft.description.trim(), reference: draft.reference.trim(), notes: draft.notes || '', property_tag: draft.property_tag || '', lines };
 }
 
-// The account's lines, fetched a window at a time as the rows come into view.
+// The account's lines, fetched a window at a time as the rows come into view,
+// with the number of receipts of each window's entries.
 function useWindowedLines(accountId, version) {
   const [head, setHead] = useState({ detail: null, error: '' });
   const cache = useRef(new Map());
+  const receipts = useRef(new Map()); // entry id -> files attached
   const [, setLoaded] = useState(0);
   const query = (offset, limit) => ({ account_id: accountId, start: '', end: FAR_FUTURE, offset, limit });
 
   useEffect(() => {
     let live = true;
     cache.current = new Map();
+    receipts.current = new Map();
     api.get(DETAIL, { query: query(0, 1), silent: true })
       .then((detail) => live && setHead({ detail, error: '' }))
       // what was shown stays, so a failed reload takes nothing from the screen
@@ -148,6 +152,7 @@ function useWindowedLines(accountId, version) {
         if (cache.current !== windows) return;
         windows.set(index, detail.lines);
         setLoaded((n) => n + 1);
+        countReceipts(detail.lines.map((l) => l.transaction_id));
       })
       .catch((err) => {
         windows.delete(index);
@@ -155,11 +160,25 @@ function useWindowedLines(accountId, version) {
       });
   }
 
+  function countReceipts(ids) {
+    const counts = receipts.current;
+    const wanted = [...new Set(ids)];
+    if (wanted.length === 0) return;
+    api.get('/api/attachments', { query: { entity_type: 'transaction', ids: wanted.join(',') }, silent: true })
+      .then((answer) => {
+        if (receipts.current !== counts) return;
+        for (const id of wanted) counts.set(id, (answer.counts || {})[String(id)] || 0);
+        setLoaded((n) => n + 1);
+      })
+      .catch(() => {}); // a register without its clips is still a register
+  }
+
   const lineAt = (i) => {
     const lines = cache.current.get(Math.floor(i / WINDOW));
     return Array.isArray(lines) ? lines[i % WINDOW] || null : null;
   };
-  return { ...head, count: head.detail ? head.detail.line_count : 0, load, lineAt };
+  const receiptsOf = (line) => receipts.current.get(line.transaction_id) || 0;
+  return { ...head, count: head.detail ? head.detail.line_count : 0, load, lineAt, receiptsOf, countReceipts };
 }
 
 export function AccountRegister({ params }) {
@@ -168,7 +187,7 @@ export function AccountRegister({ params }) {
   const account = accounts.find((a) => a.id === accountId) || null;
   const outside = useStore(booksVersion);
   const [version, setVersion] = useState(0);
-  const { detail, error, count, load, lineAt } = useWindowedLines(accountId, `${version}-${outside}`);
+  const { detail, error, count, load, lineAt, receiptsOf, countReceipts } = useWindowedLines(accountId, `${version}-${outside}`);
   const columns = amountColumns(account || detail);
   const box = useRef(null);
   const [view, setView] = useState({ top: 0, height: 540 });
@@ -255,6 +274,7 @@ export function AccountRegister({ params }) {
       continue;
     }
     rows.push(html`<${LineRow} key=${i} index=${i} line=${line} columns=${columns} current=${i === (current ?? count - 1)}
+                               receipts=${line ? receiptsOf(line) : 0} onReceipts=${() => line && countReceipts([line.transaction_id])}
                                expanded=${expanded === i} onToggle=${() => setExpanded(expanded === i ? null : i)}
                                onEdit=${() => line && edit(i, line)}
                                onKeyDown=${(e) => rowKey(e, i, line)} onFocus=${() => setCurrent(i)} />`);
@@ -297,7 +317,7 @@ export function AccountRegister({ params }) {
     </section>`;
 }
 
-function LineRow({ line, index, columns, current, expanded, onToggle, onEdit, onKeyDown, onFocus }) {
+function LineRow({ line, index, columns, current, receipts, onReceipts, expanded, onToggle, onEdit, onKeyDown, onFocus }) {
   if (!line) {
     return html`<div role="row" class="register-row register-loading" aria-rowindex=${index + 2} data-index=${index}>
       <span role="cell" class="register-span muted">Loading…</span></div>`;
@@ -313,7 +333,11 @@ function LineRow({ line, index, columns, current, expanded, onToggle, onEdit, on
          tabindex=${current ? 0 : -1} onClick=${onEdit} onKeyDown=${onKeyDown} onFocus=${onFocus}>
       <span role="cell">${formatDate(line.date)}</span>
       <span role="cell" class="clip" title=${line.reference}>${line.reference}</span>
-      <span role="cell" class="clip" title=${line.description}>${line.description || html`<span class="muted">(no description)</span>`}</span>
+      <span role="cell" class="register-payee">
+        <span class="clip" title=${line.description}>${line.description || html`<span class="muted">(no description)</span>`}</span>
+        ${receipts > 0 && html`<${PaperClip} entityType="transaction" entityId=${line.transaction_id} count=${receipts}
+                                             label=${`the entry of ${formatDate(line.date)}`} onChanged=${onReceipts} />`}
+      </span>
       <span role="cell" class="clip">${account}</span>
       <span role="cell" class="clip" title=${line.memo}>${line.memo}</span>
       <span role="cell" class="num">${amount(columns[0].side)}</span>

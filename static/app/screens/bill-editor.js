@@ -4,11 +4,11 @@
 // and the expense lines by account, each offered the account that history
 // suggests for its description. Saving keeps a draft; Approve saves it and
 // posts it. The expense lines serve vendor credits too.
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useRef } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
 import { useAccounts } from '../accounts.js';
-import { todayIso } from '../dates.js';
+import { proposedDate } from '../dates.js';
 import { formatMoney, parseMoney, sumMoney } from '../money.js';
 import { AccountPicker } from '../components/account-picker.js';
 import { DateField } from '../components/date-input.js';
@@ -17,14 +17,14 @@ import { TextField } from '../components/field.js';
 import { Form } from '../components/form.js';
 import { MoneyInput, moneyError } from '../components/money-input.js';
 import { SegmentField } from '../components/segments.js';
-import { PartyField } from '../components/party-picker.js';
+import { PartyField, useParties } from '../components/party-picker.js';
 
 let nextKey = 1;
 export const blankLine = (values = {}) => ({ key: nextKey++, description: '', expense_account_id: null, amount: '', ...values });
 
 function fieldsOf(bill) {
   if (!bill) {
-    const date = todayIso();
+    const date = proposedDate();
     return { vendor_id: null, bill_number: '', bill_date: date, due_date: date, terms: '', memo: '', property_tag: '', lines: [blankLine(), blankLine()] };
   }
   return {
@@ -89,17 +89,13 @@ export function ExpenseLines({ lines, onChange, accounts, vendor, caption = 'Exp
 
 export function BillEditor({ bill, onSaved }) {
   const { list: accounts } = useAccounts();
-  const [vendors, setVendors] = useState([]);
+  const { parties: vendors, added: addedVendor } = useParties('/api/vendors');
   const { fields, update, set, setDue, setLines, segmentRequired, saved } = useDocumentFields(fieldsOf(bill), {
     dateKey: 'bill_date', dueTyped: !!bill && bill.due_date !== termsDueDate(bill.bill_date, bill.terms),
   });
   const approving = useRef(false); // set by the Approve button just before the form submits
   const saveDraft = useDraftSaver('/api/bills', bill && bill.id);
   const vendor = vendors.find((v) => v.id === fields.vendor_id) || null;
-
-  useEffect(() => {
-    api.get('/api/vendors', { silent: true }).then(setVendors).catch(() => setVendors([]));
-  }, []);
 
   function pickVendor(id, picked) {
     update({ vendor_id: id, terms: fields.terms || (picked && picked.default_terms) || '' });
@@ -124,7 +120,7 @@ export function BillEditor({ bill, onSaved }) {
     <${Form} class="form-wide" onSubmit=${save} submitLabel="Save draft" busyLabel="Saving…" actions=${actions}>
       <div class="form-grid">
         <div class="span-2"><${PartyField} label="Vendor" role="vendor" noun="vendor" parties=${vendors} value=${fields.vendor_id} onChange=${pickVendor} required
-                                            onAdded=${(v) => setVendors((list) => [...list, v])} /></div>
+                                            onAdded=${addedVendor} /></div>
         <${TextField} label="Vendor's bill number" value=${fields.bill_number} onChange=${set('bill_number')} autocomplete="off" />
         <${DateField} label="Bill date" value=${fields.bill_date} onChange=${set('bill_date')} required />
         <${TextField} label="Terms" value=${fields.terms} onChange=${set('terms')} placeholder="Net 30" autocomplete="off" />

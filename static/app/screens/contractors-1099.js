@@ -5,7 +5,7 @@
 import { useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
-import { todayIso } from '../dates.js';
+import { formatDate, proposedDate, todayIso } from '../dates.js';
 import { formatMoney, parseMoney } from '../money.js';
 import { href } from '../router.js';
 import { DateField } from '../components/date-input.js';
@@ -57,7 +57,7 @@ export function Contractors1099({ query = {} }) {
                 <td class="num">${formatMoney(v.other_paid)}</td>
                 <td class="num">${formatMoney(v.paid)}</td>
                 <td><a class="btn btn-small" href=${`/reports/1099/${v.vendor_id}/print?year=${data.year}`} target="_blank" rel="noopener"
-                       aria-label=${`Print the statement of ${v.vendor_name}`}>Print statement</a></td>
+                       aria-label=${`Print statement of ${v.vendor_name}`}>Print statement</a></td>
               </tr>`)}
           </tbody>
           <tfoot><tr class="total-row"><th scope="row" colspan="4">Total paid</th><td class="num">${formatMoney(data.total)}</td><td></td></tr></tfoot>
@@ -73,7 +73,7 @@ export function Contractors1099({ query = {} }) {
             <tbody>
               ${payments.data.filter(inYear).length === 0 && html`<tr><td colspan="5" class="muted">None in ${data.year}.</td></tr>`}
               ${payments.data.filter(inYear).map((p) => html`
-                <tr key=${p.id}><td>${p.paid_date}</td><td>${p.vendor_name}</td><td>${p.memo}</td><td class="num">${formatMoney(p.amount)}</td>
+                <tr key=${p.id}><td>${formatDate(p.paid_date)}</td><td>${p.vendor_name}</td><td>${p.memo}</td><td class="num">${formatMoney(p.amount)}</td>
                   <td><button type="button" class="btn btn-small btn-danger-quiet" aria-label=${`Remove the payment of ${formatMoney(p.amount)} to ${p.vendor_name}`}
                               onClick=${async () => { await api.del(`/api/1099-payments/${p.id}`); changed(); }}>Remove</button></td></tr>`)}
             </tbody>
@@ -82,7 +82,9 @@ export function Contractors1099({ query = {} }) {
 }
 
 function RecordPayment({ vendors, year, onDone }) {
-  const blank = () => ({ vendor_id: vendors.length ? String(vendors[0].vendor_id) : '', paid_date: `${year}-12-31`, amount: '', memo: '' });
+  // the date last typed when it falls in the year shown, else the year's last day
+  const paidOn = () => (proposedDate().startsWith(`${year}-`) ? proposedDate() : `${year}-12-31`);
+  const blank = () => ({ vendor_id: vendors.length ? String(vendors[0].vendor_id) : '', paid_date: paidOn(), amount: '', memo: '' });
   const [fields, setFields] = useState(blank);
   const set = (key) => (value) => setFields((f) => ({ ...f, [key]: value }));
   if (vendors.length === 0) return null;

@@ -16,6 +16,7 @@ import { DateField } from '../components/date-input.js';
 import { SelectField, TextField } from '../components/field.js';
 import { Form } from '../components/form.js';
 import { Modal } from '../components/modal.js';
+import { PartyField, useParties } from '../components/party-picker.js';
 import { MoneyField, moneyError } from '../components/money-input.js';
 import { Progress } from '../components/progress.js';
 import { ScreenHeader } from '../components/screen-header.js';
@@ -81,7 +82,8 @@ export function Deposits() {
 
 function ReceiveForm({ onDone, onCancel }) {
   const { list: accounts } = useAccounts();
-  const [f, setF] = useState({ received_on: proposedDate(), amount: '', tenant_name: '', unit: '', property_tag: '', held_account_id: null, reference: '', notes: '' });
+  const { parties: customers, added } = useParties('/api/customers');
+  const [f, setF] = useState({ received_on: proposedDate(), amount: '', tenant_id: null, tenant_name: '', unit: '', property_tag: '', held_account_id: null, reference: '', notes: '' });
   const set = (key) => (value) => setF((old) => ({ ...old, [key]: value }));
   async function save() {
     await api.post('/api/deposits', { ...f, amount: parseMoney(f.amount) ?? f.amount }, { silent: true });
@@ -91,7 +93,9 @@ function ReceiveForm({ onDone, onCancel }) {
   return html`
     <${Form} class="form-wide" onSubmit=${save} onCancel=${onCancel} submitLabel="Receive deposit">
       <div class="form-grid">
-        <div class="span-2"><${TextField} label="Tenant" value=${f.tenant_name} onChange=${set('tenant_name')} required autocomplete="off" /></div>
+        <div class="span-2"><${PartyField} label="Tenant" parties=${customers} value=${f.tenant_id} role="customer" noun="customer" required
+                                           onChange=${(id, party) => setF((old) => ({ ...old, tenant_id: id, tenant_name: party ? party.name : '' }))}
+                                           onAdded=${added} hint="A customer: pick one, or type a new name to add it." /></div>
         <${TextField} label="Unit" value=${f.unit} onChange=${set('unit')} />
         <${SegmentField} label="Property" value=${f.property_tag} onChange=${set('property_tag')} />
         <${DateField} label="Received on" value=${f.received_on} onChange=${set('received_on')} required />

@@ -150,7 +150,7 @@ function PropertyItems({ tag, items, year, posted, onEdit, onRecord }) {
   ];
   const yearTotal = items.reduce((cents, i) => cents + Math.round(i.this_year * 100), 0) / 100;
   return html`
-    <section class="card" aria-labelledby=${`dep-${tag}`}>
+    <section class="card depreciation-items" aria-labelledby=${`dep-${tag}`}>
       <div class="card-head">
         <h2 id=${`dep-${tag}`}>${tag}</h2>
         <p class="muted">${year}: ${formatMoney(yearTotal)}${posted ? ` — posted (entry ${posted.transaction_id})` : ' — not posted yet'}</p>

@@ -7,19 +7,19 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
 import { useAccounts } from '../accounts.js';
-import { todayIso } from '../dates.js';
+import { proposedDate } from '../dates.js';
 import { formatMoney, parseMoney } from '../money.js';
 import { DateField } from '../components/date-input.js';
 import { termsDueDate, useDocumentFields, useDraftSaver } from '../components/document-editor.js';
 import { TextField } from '../components/field.js';
 import { Form } from '../components/form.js';
 import { InvoiceLines, blankLine, filledLines, lineCents } from '../components/invoice-lines.js';
-import { PartyField } from '../components/party-picker.js';
+import { PartyField, useParties } from '../components/party-picker.js';
 import { SegmentField } from '../components/segments.js';
 
 function fieldsOf(invoice, defaultAccount) {
   if (!invoice) {
-    const date = todayIso();
+    const date = proposedDate();
     return { customer_id: null, invoice_number: '', invoice_date: date, due_date: date, terms: '', memo: '', property_tag: '',
       lines: [blankLine({ income_account_id: defaultAccount })] };
   }
@@ -44,7 +44,7 @@ export function InvoiceEditor({ invoice, onSaved }) {
   const { list: accounts } = useAccounts();
   const income = accounts.filter((a) => a.type === 'income');
   const defaultAccount = income.length ? income[0].id : null;
-  const [customers, setCustomers] = useState([]);
+  const { parties: customers, added: addedCustomer } = useParties('/api/customers');
   const [nextNumber, setNextNumber] = useState('');
   // The due date follows the terms until the user types one.
   const { fields, setFields, update, set, setDue, setLines, segmentRequired, saved } = useDocumentFields(
@@ -54,7 +54,6 @@ export function InvoiceEditor({ invoice, onSaved }) {
   const saveDraft = useDraftSaver('/api/invoices', invoice && invoice.id);
 
   useEffect(() => {
-    api.get('/api/customers', { silent: true }).then(setCustomers).catch(() => setCustomers([]));
     if (!invoice) api.get('/api/invoices/next-number', { silent: true }).then((n) => setNextNumber(n.invoice_number)).catch(() => {});
   }, []);
 
@@ -87,7 +86,7 @@ export function InvoiceEditor({ invoice, onSaved }) {
       <div class="form-grid">
         <div class="span-2"><${PartyField} label="Customer" parties=${customers} value=${fields.customer_id} onChange=${pickCustomer}
                                            role="customer" noun="customer" required
-                                           onAdded=${(c) => setCustomers((list) => [...list, c])} /></div>
+                                           onAdded=${addedCustomer} /></div>
         <${TextField} label="Invoice number" value=${fields.invoice_number} onChange=${set('invoice_number')} autocomplete="off"
                       placeholder=${nextNumber} hint=${invoice ? '' : 'Left empty, the next number is given.'} />
         <${DateField} label="Invoice date" value=${fields.invoice_date} onChange=${set('invoice_date')} required />

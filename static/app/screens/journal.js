@@ -8,7 +8,7 @@ import { useAccounts } from '../accounts.js';
 import { accountLabel } from '../components/account-picker.js';
 import { href } from '../router.js';
 import { withQuery } from '../api.js';
-import { isIsoDate } from '../dates.js';
+import { formatDate, isIsoDate } from '../dates.js';
 import { DataTable } from '../components/data-table.js';
 import { CheckboxField } from '../components/field.js';
 import { formatMoney, sumMoney } from '../money.js';
@@ -38,9 +38,9 @@ export function accountsSummary(entry) {
 const COLUMNS = [
   { key: 'date', label: 'Date', kind: 'date' },
   { key: 'reference', label: 'Ref.' },
-  { key: 'description', label: 'Description', render: DescriptionCell },
+  { key: 'description', label: 'Description', render: DescriptionCell, fill: true },
   { key: 'property_tag', label: 'Segment' },
-  { key: 'accounts', label: 'Accounts', render: accountsSummary, sortValue: accountsSummary },
+  { key: 'accounts', label: 'Accounts', render: (e) => html`<span class="cell-clip" title=${accountsSummary(e)}>${accountsSummary(e)}</span>`, sortValue: accountsSummary, fill: true },
   { key: 'total_amount', label: 'Debit', kind: 'money' },
   { key: 'credit_total', label: 'Credit', kind: 'money', render: (e) => formatMoney(e.total_amount), sortValue: (e) => e.total_amount },
 ];
@@ -97,7 +97,7 @@ function EntryList({ filters, version, onOpen }) {
   const { rows, loading, error } = useEntries(filters, version);
   const [showLines, setShowLines] = useState(false);
   const receipts = useAttachmentCounts('transaction', rows.map((r) => r.id));
-  const columns = [...COLUMNS, receiptsColumn('transaction', receipts, (e) => `the entry of ${e.date}`)];
+  const columns = [...COLUMNS, receiptsColumn('transaction', receipts, (e) => `the entry of ${formatDate(e.date)}`)];
   const total = sumMoney(rows.map((r) => r.total_amount));
   return html`
     ${loading && html`<${Progress} label="Loading the entries…" />`}
@@ -106,8 +106,10 @@ function EntryList({ filters, version, onOpen }) {
       <${CheckboxField} label="Show the lines of each entry" checked=${showLines} onChange=${setShowLines} />
       <p class="list-summary" role="status">${rows.length.toLocaleString('en-US')} ${rows.length === 1 ? 'entry' : 'entries'} shown · debits and credits each ${formatMoney(total)}</p>
     </div>
-    <${DataTable} caption="Journal entries, newest first" columns=${columns} rows=${rows} onActivate=${onOpen}
-                  rowDetail=${showLines ? EntryLinesRows : null}
-                  empty="No entries match. Quick entry above adds the first one." />
+    <div class="journal-list">
+      <${DataTable} caption="Journal entries, newest first" columns=${columns} rows=${rows} onActivate=${onOpen}
+                    rowDetail=${showLines ? EntryLinesRows : null}
+                    empty="No entries match. Quick entry above adds the first one." />
+    </div>
     ${rows.length >= LIST_LIMIT && html`<p class="hint">Showing the newest ${LIST_LIMIT} entries; narrow the dates to see older ones.</p>`}`;
 }

@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
 import { notify } from '../notices.js';
-import { todayIso } from '../dates.js';
+import { formatDate, proposedDate } from '../dates.js';
 import { formatMoney } from '../money.js';
 import { ConfirmDialog } from '../components/confirm-dialog.js';
 import { DataTable } from '../components/data-table.js';
@@ -73,7 +73,7 @@ export function Mileage() {
     { key: 'amount', label: 'Amount', kind: 'money' },
     { key: 'remove', label: 'Remove', render: (t) => html`<button type="button" class="btn btn-quiet btn-small"
         aria-label=${`Remove the trip of ${t.trip_date}, ${t.purpose}`} onClick=${(e) => { e.stopPropagation(); remove(t); }}>Remove</button>` },
-    receiptsColumn('mileage', receipts, (t) => `the trip of ${t.trip_date}`),
+    receiptsColumn('mileage', receipts, (t) => `the trip of ${formatDate(t.trip_date)}`),
   ];
   const unposted = (data.by_property || []).filter((p) => !data.posted.some((m) => m.property_tag === p.property_tag && m.entry_exists) && p.amount > 0);
   return html`
@@ -131,7 +131,7 @@ function PropertyTotals({ data }) {
 // property stay for the next trip while the cursor goes back to the date.
 // Given a `trip`, the same fields change that trip instead.
 function TripEntry({ trip = null, onSaved, onCancel }) {
-  const blank = (keep = {}) => ({ trip_date: todayIso(), property_tag: '', purpose: '', miles: '', rate_cpm: '', ...keep });
+  const blank = (keep = {}) => ({ trip_date: proposedDate(), property_tag: '', purpose: '', miles: '', rate_cpm: '', ...keep });
   const [fields, setFields] = useState(() => (trip
     ? { trip_date: trip.trip_date, property_tag: trip.property_tag, purpose: trip.purpose, miles: String(trip.miles), rate_cpm: String(trip.rate_cpm) }
     : blank()));

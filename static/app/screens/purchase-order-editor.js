@@ -5,20 +5,20 @@ import { useEffect, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
 import { useAccounts } from '../accounts.js';
-import { todayIso } from '../dates.js';
+import { proposedDate } from '../dates.js';
 import { formatMoney, parseMoney } from '../money.js';
 import { DateField } from '../components/date-input.js';
 import { useDocumentFields, useDraftSaver } from '../components/document-editor.js';
 import { TextField } from '../components/field.js';
 import { Form } from '../components/form.js';
 import { InvoiceLines, blankLine, filledLines, lineCents } from '../components/invoice-lines.js';
-import { PartyField } from '../components/party-picker.js';
+import { PartyField, useParties } from '../components/party-picker.js';
 import { SegmentField } from '../components/segments.js';
 
 const EXPENSE = { key: 'expense_account_id', label: 'Expense account', prefer: ['expense'] };
 
 function fieldsOf(po) {
-  if (!po) return { vendor_id: null, po_number: '', po_date: todayIso(), expected_date: '', memo: '', property_tag: '', lines: [blankLine({ expense_account_id: null })] };
+  if (!po) return { vendor_id: null, po_number: '', po_date: proposedDate(), expected_date: '', memo: '', property_tag: '', lines: [blankLine({ expense_account_id: null })] };
   return {
     vendor_id: po.vendor_id, po_number: po.po_number, po_date: po.po_date, expected_date: po.expected_date || '',
     memo: po.memo || '', property_tag: po.property_tag || '',
@@ -38,13 +38,12 @@ function bodyOf(fields) {
 
 export function PurchaseOrderEditor({ po, onSaved }) {
   const { list: accounts } = useAccounts();
-  const [vendors, setVendors] = useState([]);
+  const { parties: vendors, added: addedVendor } = useParties('/api/vendors');
   const [nextNumber, setNextNumber] = useState('');
   const { fields, set, update, setLines, segmentRequired, saved } = useDocumentFields(fieldsOf(po));
   const saveOrder = useDraftSaver('/api/purchase-orders', po && po.id);
 
   useEffect(() => {
-    api.get('/api/vendors', { silent: true }).then(setVendors).catch(() => setVendors([]));
     if (!po) api.get('/api/purchase-orders/next-number', { silent: true }).then((n) => setNextNumber(n.po_number)).catch(() => {});
   }, []);
 
@@ -61,7 +60,7 @@ export function PurchaseOrderEditor({ po, onSaved }) {
       <div class="form-grid">
         <div class="span-2"><${PartyField} label="Vendor" role="vendor" noun="vendor" parties=${vendors} value=${fields.vendor_id}
                                            onChange=${(id) => update({ vendor_id: id })} required
-                                           onAdded=${(v) => setVendors((list) => [...list, v])} /></div>
+                                           onAdded=${addedVendor} /></div>
         <${TextField} label="PO number" value=${fields.po_number} onChange=${set('po_number')} autocomplete="off"
                       placeholder=${nextNumber} hint=${po ? '' : 'Left empty, the next number is given.'} />
         <${DateField} label="PO date" value=${fields.po_date} onChange=${set('po_date')} required />

@@ -173,7 +173,7 @@ function History({ account, version, onChange }) {
         <table class="data-table">
           <caption class="sr-only">Finished reconciliations</caption>
           <thead><tr><th scope="col">Through</th><th scope="col">Account</th><th scope="col" class="num">Opening</th>
-            <th scope="col" class="num">Statement balance</th><th scope="col">Finished</th><th scope="col"></th></tr></thead>
+            <th scope="col" class="num">Statement balance</th><th scope="col">Finished</th><th scope="col"><span class="sr-only">Actions</span></th></tr></thead>
           <tbody>
             ${rows.map((r) => html`
               <tr key=${r.id}>

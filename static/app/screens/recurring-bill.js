@@ -2,11 +2,10 @@
 // the next draft, terms, memo, Segment, whether runs pick it up, and the
 // lines every draft receives; with Generate now (which opens the new draft)
 // and Delete once it is saved.
-import { useEffect, useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
 import { useAccounts } from '../accounts.js';
-import { todayIso } from '../dates.js';
+import { proposedDate } from '../dates.js';
 import { formatMoney, parseMoney } from '../money.js';
 import { notify } from '../notices.js';
 import { href, navigate } from '../router.js';
@@ -16,7 +15,7 @@ import { useDocumentFields } from '../components/document-editor.js';
 import { CheckboxField, SelectField, TextField } from '../components/field.js';
 import { Form } from '../components/form.js';
 import { moneyError } from '../components/money-input.js';
-import { PartyField } from '../components/party-picker.js';
+import { PartyField, useParties } from '../components/party-picker.js';
 import { Progress } from '../components/progress.js';
 import { ScreenHeader } from '../components/screen-header.js';
 import { SegmentField } from '../components/segments.js';
@@ -30,7 +29,7 @@ export const FREQUENCIES = [
 ];
 
 function fieldsOf(t) {
-  if (!t) return { vendor_id: null, name: '', frequency: 'monthly', next_date: todayIso(), terms: '', memo: '', property_tag: '', active: true, lines: [blankLine()] };
+  if (!t) return { vendor_id: null, name: '', frequency: 'monthly', next_date: proposedDate(), terms: '', memo: '', property_tag: '', active: true, lines: [blankLine()] };
   return {
     vendor_id: t.vendor_id, name: t.name || '', frequency: t.frequency, next_date: t.next_date, terms: t.terms || '',
     memo: t.memo || '', property_tag: t.property_tag || '', active: !!t.active,
@@ -47,13 +46,9 @@ function bodyOf(fields) {
 
 function TemplateEditor({ template, onSaved }) {
   const { list: accounts } = useAccounts();
-  const [vendors, setVendors] = useState([]);
+  const { parties: vendors, added: addedVendor } = useParties('/api/vendors');
   const { fields, update, set, setLines, segmentRequired, saved } = useDocumentFields(fieldsOf(template));
   const vendor = vendors.find((v) => v.id === fields.vendor_id) || null;
-
-  useEffect(() => {
-    api.get('/api/vendors', { silent: true }).then(setVendors).catch(() => setVendors([]));
-  }, []);
 
   async function save() {
     const lineProblem = filledLines(fields.lines).map((l) => moneyError(l.amount)).find(Boolean);
@@ -71,7 +66,7 @@ function TemplateEditor({ template, onSaved }) {
       <div class="form-grid">
         <div class="span-2"><${PartyField} label="Vendor" role="vendor" noun="vendor" parties=${vendors} value=${fields.vendor_id}
                                            onChange=${(id, picked) => update({ vendor_id: id, terms: fields.terms || (picked && picked.default_terms) || '' })} required
-                                           onAdded=${(v) => setVendors((list) => [...list, v])} /></div>
+                                           onAdded=${addedVendor} /></div>
         <${TextField} label="Name" value=${fields.name} onChange=${set('name')} placeholder="Office rent" autocomplete="off" />
         <${SelectField} label="Frequency" value=${fields.frequency} onChange=${set('frequency')} options=${FREQUENCIES} />
         <${DateField} label="Next bill date" value=${fields.next_date} onChange=${set('next_date')} required />

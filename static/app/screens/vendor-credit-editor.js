@@ -2,23 +2,23 @@
 // number, the credit date, the Segment (required when the company requires
 // one), the memo and the expense lines the credit takes back, written like a
 // bill's. Saving keeps a draft; Post saves it and posts it.
-import { useEffect, useRef, useState } from 'preact/hooks';
+import { useRef } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
 import { useAccounts } from '../accounts.js';
-import { todayIso } from '../dates.js';
+import { proposedDate } from '../dates.js';
 import { formatMoney, parseMoney } from '../money.js';
 import { DateField } from '../components/date-input.js';
 import { useDocumentFields, useDraftSaver } from '../components/document-editor.js';
 import { TextField } from '../components/field.js';
 import { Form } from '../components/form.js';
 import { moneyError } from '../components/money-input.js';
-import { PartyField } from '../components/party-picker.js';
+import { PartyField, useParties } from '../components/party-picker.js';
 import { SegmentField } from '../components/segments.js';
 import { ExpenseLines, blankLine, filledLines } from './bill-editor.js';
 
 function fieldsOf(credit) {
-  if (!credit) return { vendor_id: null, credit_number: '', credit_date: todayIso(), memo: '', property_tag: '', lines: [blankLine()] };
+  if (!credit) return { vendor_id: null, credit_number: '', credit_date: proposedDate(), memo: '', property_tag: '', lines: [blankLine()] };
   return {
     vendor_id: credit.vendor_id, credit_number: credit.credit_number || '', credit_date: credit.credit_date,
     memo: credit.memo || '', property_tag: credit.property_tag || '',
@@ -36,15 +36,11 @@ function bodyOf(fields) {
 
 export function VendorCreditEditor({ credit, onSaved }) {
   const { list: accounts } = useAccounts();
-  const [vendors, setVendors] = useState([]);
+  const { parties: vendors, added: addedVendor } = useParties('/api/vendors');
   const { fields, update, set, setLines, segmentRequired, saved } = useDocumentFields(fieldsOf(credit));
   const posting = useRef(false); // set by the Post button just before the form submits
   const saveDraft = useDraftSaver('/api/vendor-credits', credit && credit.id);
   const vendor = vendors.find((v) => v.id === fields.vendor_id) || null;
-
-  useEffect(() => {
-    api.get('/api/vendors', { silent: true }).then(setVendors).catch(() => setVendors([]));
-  }, []);
 
   async function save() {
     const lineProblem = filledLines(fields.lines).map((l) => moneyError(l.amount)).find(Boolean);
@@ -65,7 +61,7 @@ export function VendorCreditEditor({ credit, onSaved }) {
       <div class="form-grid">
         <div class="span-2"><${PartyField} label="Vendor" role="vendor" noun="vendor" parties=${vendors} value=${fields.vendor_id}
                                             onChange=${(id) => update({ vendor_id: id })} required
-                                            onAdded=${(v) => setVendors((list) => [...list, v])} /></div>
+                                            onAdded=${addedVendor} /></div>
         <${TextField} label="Vendor's credit number" value=${fields.credit_number} onChange=${set('credit_number')} autocomplete="off" />
         <${DateField} label="Credit date" value=${fields.credit_date} onChange=${set('credit_date')} required />
         <${SegmentField} value=${fields.property_tag} onChange=${set('property_tag')} required=${segmentRequired} />

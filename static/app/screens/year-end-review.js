@@ -3,11 +3,15 @@
 import { useState } from 'preact/hooks';
 import { html } from '../html.js';
 import { api } from '../api.js';
+import { formatDate } from '../dates.js';
 import { notify } from '../notices.js';
 import { TextField } from '../components/field.js';
 import { Progress } from '../components/progress.js';
 import { keepInAddress, useReport } from '../components/report-data.js';
 import { isYear, lastYear } from './year-over-year.js';
+
+// A finding about one entry opens with its date: shown in the company's format.
+const shownWhat = (f) => (f.date && f.what.startsWith(f.date) ? formatDate(f.date) + f.what.slice(f.date.length) : f.what);
 
 export function YearEndReview({ query = {} }) {
   const [year, setYear] = useState(() => (isYear(query.year) ? query.year : lastYear()));
@@ -45,7 +49,7 @@ export function YearEndReview({ query = {} }) {
     ${current && current.findings.map((f, i) => html`
       <article key=${`${f.kind}-${i}`} class="card finding" aria-label=${f.kind} style="border-left:4px solid #b45309">
         <h2>${f.kind}</h2>
-        <p><strong>${f.what}</strong></p>
+        <p><strong>${shownWhat(f)}</strong></p>
         <p><strong>Why it matters.</strong> ${f.why}</p>
         <p><strong>What to do.</strong> ${f.do}</p>
         <p class="toolbar no-print">

@@ -153,5 +153,25 @@ TEST_F(ReviewApiTest, PagesPrintTheComparisonAndEveryStateOfTheReview) {
   }
 }
 
+TEST_F(ReviewApiTest, ThePageShowsAFindingsDateInTheCompanyFormatAndTheJsonKeepsIso) {
+  ASSERT_EQ(client->put("/api/company/profile", {{"date_format", "DD/MM/YYYY"}}).status, 200);
+  const Reply page = client->get("/reports/year-end-review?year=2025");
+  const Reply json = client->get("/api/reports/year-end-review?year=2025");
+  ASSERT_EQ(client->put("/api/company/profile", {{"date_format", "YYYY-MM-DD"}}).status, 200);
+  ASSERT_EQ(page.status, 200) << page.body;
+  EXPECT_NE(page.body.find("01/03/2025 \u00b7 Entry 6400 \u00b7 Repairs"), std::string::npos) << page.body;
+  EXPECT_EQ(page.body.find("2025-03-01 \u00b7 Entry 6400"), std::string::npos);
+  ASSERT_EQ(json.status, 200) << json.body;
+  const Json review = json.json();
+  bool found = false;
+  for (const Json& finding : review["findings"]) {
+    if (finding["kind"].get<std::string>() != "Repair or improvement?") continue;
+    found = true;
+    EXPECT_EQ(finding["date"].get<std::string>(), "2025-03-01");
+    EXPECT_TRUE(finding["what"].get<std::string>().starts_with("2025-03-01 \u00b7 "));
+  }
+  EXPECT_TRUE(found) << json.body;
+}
+
 }  // namespace
 }  // namespace quilby::test
