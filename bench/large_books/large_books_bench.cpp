@@ -10,8 +10,8 @@
 // 100 ms target, streamed answers by their first part. Each ratio is measured
 // in the same run as its floor.
 // Exits non-zero when a step fails.
-// Usage: bench_large_books [1m]   (or QUILBY_BENCH_MILLION=1) adds the 1M case,
-// which takes some minutes.
+// Usage: bench_large_books [100k]   (or QUILBY_BENCH_MILLION=0) leaves out the
+// 1M case, which takes some minutes.
 
 #include <fcntl.h>
 #include <httplib.h>
@@ -581,7 +581,7 @@ void bench_books(const fs::path& dir, std::int64_t entries, double unlock_target
 
 int main(int argc, char** argv) {
   const char* million_env = std::getenv("QUILBY_BENCH_MILLION");
-  const bool million = (argc > 1 && std::string(argv[1]) == "1m") || (million_env && std::string(million_env) == "1");
+  const bool million = !(argc > 1 && std::string(argv[1]) == "100k") && !(million_env && std::string(million_env) == "0");
   try {
     std::string pattern = (fs::temp_directory_path() / "quilby-bench-books-XXXXXX").string();
     require(mkdtemp(pattern.data()) != nullptr, "mkdtemp failed");
@@ -606,8 +606,7 @@ int main(int argc, char** argv) {
       if (million) {
         bench_books(dir, 1000000, 2.0, server.port());
       } else {
-        std::printf("\nthe 1,000,000-entry case takes minutes: run `bench_large_books 1m` "
-                    "(or set QUILBY_BENCH_MILLION=1) to add it\n");
+        std::printf("\nthe 1,000,000-entry case was left out\n");
       }
     } catch (const std::exception& error) {
       failure = error.what();
