@@ -62,6 +62,8 @@
 #include "ledger/month_totals.h"
 #include "ledger/transaction_list.h"
 #include "reconcile/reconcile_views.h"
+#include "reports/form_8825.h"
+#include "reports/schedule_e.h"
 #include "vault/active_company.h"
 #include "vault/background_check.h"
 #include "vault/container.h"
@@ -400,10 +402,13 @@ struct Streamed {
   double whole_ms = 0;
   std::size_t bytes = 0;
   std::size_t largest = 0;
+  double peak_mb = -1;  // above the memory held before the first part; -1 where the kernel cannot tell
 };
 
 Streamed stream_to_end(SQLite::Database& db, const std::function<bool(SQLite::Database&, std::string&)>& next) {
   Streamed streamed;
+  const bool peak_known = bench::reset_peak();
+  const long held_kib = bench::status_kib("VmRSS:");
   const auto start = std::chrono::steady_clock::now();
   for (bool more = true; more;) {
     std::string part;
@@ -413,12 +418,14 @@ Streamed stream_to_end(SQLite::Database& db, const std::function<bool(SQLite::Da
     streamed.largest = std::max(streamed.largest, part.size());
   }
   streamed.whole_ms = bench::elapsed_ms(start);
+  if (peak_known) streamed.peak_mb = (bench::status_kib("VmHWM:") - held_kib) / 1024.0;
   return streamed;
 }
 
 void print_streamed(const std::string& what, const Streamed& streamed) {
-  std::printf("  %-52s %9.0f ms   %.0f MB in parts of at most %.2f MB\n", (what + ", to the end").c_str(),
-              streamed.whole_ms, streamed.bytes / 1e6, streamed.largest / 1e6);
+  std::printf("  %-52s %9.0f ms   %.0f MB in parts of at most %.2f MB, peak memory +%.0f MB   target < 50 MB  %s\n",
+              (what + ", to the end").c_str(), streamed.whole_ms, streamed.bytes / 1e6, streamed.largest / 1e6,
+              streamed.peak_mb, streamed.peak_mb < 0 ? "unknown" : verdict(streamed.peak_mb, 50));
 }
 
 void bench_account_detail(const Books& books) {
@@ -503,6 +510,9 @@ std::vector<std::string> bench_screens(const Books& books) {
                                DetailWindow{1000, std::max<std::int64_t>(checking_lines - 1000, 0)});
     });
     figures.time("check-info of checking", [&] { account_check_info(db, books.checking_id); });
+    const TaxPeriod last_year = tax_period(std::nullopt, std::nullopt, std::nullopt);
+    figures.time("Schedule E, last year, cash", [&] { schedule_e_report(db, last_year); });
+    figures.time("Form 8825, last year, cash", [&] { form_8825_report(db, last_year); });
     figures.time("account detail, checking, first page", [&] {
       account_detail_page_json(db, books.checking_id, {"", today, ""}, DetailWindow{});
     });
@@ -557,6 +567,7 @@ std::vector<std::string> bench_screens(const Books& books) {
     const Streamed journal = stream_to_end(db, journal_parts());
     figures.record("export of the whole journal: its first part", journal.first_ms);
     print_streamed("export of the whole journal", journal);
+    if (journal.peak_mb > 50) figures.missed.push_back("export of the whole journal: peak memory");
   });
   require(lock_all(), "lock failed");
   return figures.missed;
@@ -573,7 +584,7 @@ void bench_books(const fs::path& dir, std::int64_t entries, double unlock_target
   if (entries >= 1000000 && !missed.empty()) {
     std::string list;
     for (const std::string& what : missed) list += (list.empty() ? "" : ", ") + what;
-    throw std::runtime_error("over 100 ms at 1M entries: " + list);
+    throw std::runtime_error("missed at 1M entries: " + list);
   }
 }
 
