@@ -45,23 +45,43 @@ struct PostingFlow {
 };
 
 inline constexpr PostingFlow POSTING_FLOWS[] = {
-    {INVOICE_KIND, RECEIVABLES_CONTROL, {.control_debited = true, .control_first = true}, "invoice",
-     "This invoice is already {status}.", "An invoice must total more than zero before it can be finalized.",
-     "finalizing", "This invoice has no line items.", "This invoice is already void.",
-     "A draft invoice has not been posted — delete it instead of voiding it.",
-     "Finalized {reference} ({amount}) — posted to the ledger",
-     "Voided {reference} ({amount}) — reversing entry posted"},
-    {BILL_KIND, PAYABLES_CONTROL, {.control_debited = false, .control_first = false}, "bill",
-     "This bill is already {status}.", "A bill must total more than zero before it can be approved.", "approving",
-     "This bill has no line items.", "This bill is already void.",
-     "A draft bill has not been posted — delete it instead of voiding it.",
-     "Approved bill {reference} ({amount}) — posted to the ledger",
-     "Voided bill {reference} ({amount}) — reversing entry posted"},
-    {VENDOR_CREDIT_KIND, PAYABLES_CONTROL, {.control_debited = true, .control_first = true}, "vendor_credit",
-     "This credit is already {stored}.", "A credit memo must total more than zero.", "posting",
-     "This credit memo has no line items.", "This credit memo is already void.",
-     "A draft credit has not been posted — delete it instead.", "Posted credit {reference} ({amount}) — reduced A/P",
-     "Voided credit {reference}", false},
+    {.kind = INVOICE_KIND,
+     .control = RECEIVABLES_CONTROL,
+     .posting = {.control_debited = true, .control_first = true},
+     .audit_entity = "invoice",
+     .posted = "This invoice is already {status}.",
+     .zero_total = "An invoice must total more than zero before it can be finalized.",
+     .posting_words = "finalizing",
+     .no_lines = "This invoice has no line items.",
+     .already_void = "This invoice is already void.",
+     .draft_void = "A draft invoice has not been posted — delete it instead of voiding it.",
+     .posted_audit = "Finalized {reference} ({amount}) — posted to the ledger",
+     .voided_audit = "Voided {reference} ({amount}) — reversing entry posted"},
+    {.kind = BILL_KIND,
+     .control = PAYABLES_CONTROL,
+     .posting = {.control_debited = false, .control_first = false},
+     .audit_entity = "bill",
+     .posted = "This bill is already {status}.",
+     .zero_total = "A bill must total more than zero before it can be approved.",
+     .posting_words = "approving",
+     .no_lines = "This bill has no line items.",
+     .already_void = "This bill is already void.",
+     .draft_void = "A draft bill has not been posted — delete it instead of voiding it.",
+     .posted_audit = "Approved bill {reference} ({amount}) — posted to the ledger",
+     .voided_audit = "Voided bill {reference} ({amount}) — reversing entry posted"},
+    {.kind = VENDOR_CREDIT_KIND,
+     .control = PAYABLES_CONTROL,
+     .posting = {.control_debited = true, .control_first = true},
+     .audit_entity = "vendor_credit",
+     .posted = "This credit is already {stored}.",
+     .zero_total = "A credit memo must total more than zero.",
+     .posting_words = "posting",
+     .no_lines = "This credit memo has no line items.",
+     .already_void = "This credit memo is already void.",
+     .draft_void = "A draft credit has not been posted — delete it instead.",
+     .posted_audit = "Posted credit {reference} ({amount}) — reduced A/P",
+     .voided_audit = "Voided credit {reference}",
+     .audit_pictures = false},
 };
 
 // The kind's entry of POSTING_FLOWS; every kind of DOCUMENT_KINDS has one.
@@ -69,10 +89,10 @@ const PostingFlow& posting_flow(const DocumentKind& kind);
 
 // The document as its posting and its void see it.
 struct PostingDocument {
-  DocumentRecord record;                    // id, status, total, paid, memo, Segment, posting entry
+  DocumentRecord record;                   // id, status, total, paid, memo, Segment, posting entry
   std::optional<std::int64_t> party_id{};  // named in the posting entry's description
-  std::string date{};                       // the posting entry's
-  std::string reference{};                  // in both entries' description and reference and the audit summaries
+  std::string date{};                      // the posting entry's
+  std::string reference{};                 // in both entries' description and reference and the audit summaries
 };
 
 // 409 unless a draft, 400 for a total not above zero, a Segment the company

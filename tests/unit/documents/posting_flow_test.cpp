@@ -34,8 +34,8 @@ class PostingFlowTest : public ::testing::Test {
   std::int64_t add_draft(const DocumentKind& kind) {
     const std::string due = kind.has_terms ? ", due_date" : "";
     db.exec(std::string("INSERT INTO ") + kind.table + " (" + kind.number_column + ", " + kind.date_column + due +
-            ", status, total_cents, property_tag) VALUES ('N-1', '2026-03-01'" + (kind.has_terms ? ", '2026-03-31'" : "") +
-            ", 'draft', 1500, 'Oak')");
+            ", status, total_cents, property_tag) VALUES ('N-1', '2026-03-01'" +
+            (kind.has_terms ? ", '2026-03-31'" : "") + ", 'draft', 1500, 'Oak')");
     const std::int64_t id = db.getLastInsertRowid();
     int order = 0;
     for (const auto& [account, cents, segment] :
@@ -90,7 +90,8 @@ TEST_F(PostingFlowTest, EveryKindPostsItsLinesAndItsVoidUndoesThemLineByLine) {
     SCOPED_TRACE(c.kind.label);
     const PostingFlow& flow = posting_flow(c.kind);
     const std::int64_t id = add_draft(c.kind);
-    PostingDocument document{{.id = id, .status = "draft", .property_tag = "Oak", .total = 1500}, {}, "2026-03-01", "N-1"};
+    PostingDocument document{
+        {.id = id, .status = "draft", .property_tag = "Oak", .total = 1500}, {}, "2026-03-01", "N-1"};
     const std::int64_t posted = post_document(db, flow, document);
     EXPECT_EQ(description_of(posted), c.description);
 
