@@ -1,8 +1,8 @@
 #pragma once
-// The route handlers every posted kind (invoices, bills) shares: each reads
-// the request at the edge, calls the kind's domain function inside get_db
-// and answers the same shape for every kind. A kind's route table registers
-// these beside its own.
+// The route handlers the posted kinds (invoices, bills, vendor credits)
+// share: each reads the request at the edge, calls the kind's domain function
+// inside get_db and answers the same shape for every kind. A kind's route
+// table registers these beside its own.
 
 #include <cstdint>
 #include <functional>

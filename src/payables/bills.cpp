@@ -4,22 +4,24 @@
 
 #include "base/refusal.h"
 #include "books/audit.h"
-#include "documents/control_accounts.h"
 #include "documents/document_checks.h"
 #include "documents/document_drafts.h"
-#include "documents/document_posting.h"
 #include "documents/document_refusals.h"
-#include "documents/document_status.h"
+#include "documents/posting_flow.h"
 #include "payables/bill_records.h"
 #include "payables/bill_snapshot.h"
 #include "payables/purchase_orders.h"
-#include "settings/segment_rule.h"
 
 namespace quilby {
 
 namespace {
 
 std::string total_text(const BillInput& input) { return money_text(input.total); }
+
+PostingDocument bill_to_post(SQLite::Database& db, std::int64_t id) {
+  const Bill bill = existing_bill(db, id);
+  return {bill, bill.vendor_id, bill.bill_date, bill_reference(bill)};
+}
 
 }  // namespace
 
@@ -53,32 +55,16 @@ void delete_bill(SQLite::Database& db, std::int64_t id) {
 }
 
 std::int64_t approve_bill(SQLite::Database& db, std::int64_t id) {
-  const Bill bill = existing_bill(db, id);
-  if (bill.status != "draft") throw conflict("This bill is already " + status_label(bill.status) + ".");
-  if (bill.total <= 0) throw bad_request("A bill must total more than zero before it can be approved.");
-  if (segment_error(db, bill.property_tag)) {
-    throw bad_request(
-        "This company requires a Segment on every entry. Edit this draft and choose one before approving it.");
-  }
-  if (amounts_by_account(db, BILL_LINES, id).empty()) throw bad_request("This bill has no line items.");
+  return post_document(db, posting_flow(BILL_KIND), bill_to_post(db, id));
+}
 
-  const Json before = bill_snapshot(db, id);
-  const std::int64_t payables = control_account_id(db, PAYABLES_CONTROL);
-  const std::string reference = bill_reference(bill);
-  Posting posting{.date = bill.bill_date,
-                  .description = "Bill " + reference + " — " + vendor_name(db, bill).value_or("Vendor"),
-                  .reference = reference,
-                  .notes = bill.memo,
-                  .property_tag = bill.property_tag,
-                  .lines = document_entry_lines(db, BILL_LINES, id, payables, bill.total,
-                                                {.control_debited = false, .control_first = false})};
-  const std::int64_t txn_id = post_document_entry(db, posting);
-
-  mark_document_posted(db, BILL_KIND, id, "open", "txn_id", txn_id);
-  audit(db, "update", "bill", id,
-        "Approved bill " + reference + " (" + money_text(bill.total) + ") — posted to the ledger",
-        Json{{"before", before}, {"after", bill_snapshot(db, id)}, {"txn_id", txn_id}});
-  return txn_id;
+std::int64_t void_bill(SQLite::Database& db, std::int64_t id, const std::string& void_date) {
+  const PostingDocument bill = bill_to_post(db, id);
+  return void_document(db, posting_flow(BILL_KIND), bill, void_date, [&] {
+    if (bill.record.credited > 0) {
+      throw conflict("This bill has credit memos applied to it. Unapply the credits first, then void it.");
+    }
+  });
 }
 
 }  // namespace quilby

@@ -1,12 +1,11 @@
 #pragma once
-// Money paid out against approved bills, and voiding a bill that has none:
-// each payment posts its own entry from the paying account to payables, a
-// void posts the reversing entry, and the bill's cached sums and status are
-// re-derived after every change. Each writes its audit row; call inside the
-// caller's transaction, which a refusal or a closed period rolls back whole.
+// Money paid out against approved bills: each payment posts its own entry
+// from the paying account to payables, and the bill's cached sums and status
+// are re-derived after every change. Each writes its audit row; call inside
+// the caller's transaction, which a refusal or a closed period rolls back
+// whole.
 
 #include <cstdint>
-#include <string>
 
 #include <SQLiteCpp/Database.h>
 
@@ -21,9 +20,6 @@ RecordedPayment pay_bill(SQLite::Database& db, std::int64_t bill_id, const Payme
 
 // Removes the payment and its entry; 409 when that entry is reconciled.
 void delete_bill_payment(SQLite::Database& db, std::int64_t bill_id, std::int64_t payment_id);
-
-// `void_date` is canonical (void_date of the body); answers the reversing entry's id.
-std::int64_t void_bill(SQLite::Database& db, std::int64_t bill_id, const std::string& void_date);
 
 // Payments and applied credits summed again from their rows; an open or paid
 // bill becomes paid when they reach its total, else open.

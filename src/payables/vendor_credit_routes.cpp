@@ -2,7 +2,7 @@
 
 #include "base/json_fields.h"
 #include "base/text.h"
-#include "documents/document_header.h"
+#include "documents/document_routes.h"
 #include "payables/credit_applications.h"
 #include "payables/vendor_credit_records.h"
 #include "payables/vendor_credits.h"
@@ -43,19 +43,6 @@ Answer delete_vendor_credit_answer(Request& request) {
   return Answer::success();
 }
 
-Answer post_vendor_credit_answer(Request& request) {
-  const std::int64_t id = request.int_param("id");
-  const std::int64_t txn_id = get_db([&](SQLite::Database& db) { return post_vendor_credit(db, id); });
-  return Answer::success({{"txn_id", txn_id}});
-}
-
-Answer void_vendor_credit_answer(Request& request) {
-  const std::int64_t id = request.int_param("id");
-  const std::string date = void_date(request.json());
-  const std::int64_t txn_id = get_db([&](SQLite::Database& db) { return void_vendor_credit(db, id, date); });
-  return Answer::success({{"txn_id", txn_id}});
-}
-
 Answer apply_vendor_credit_answer(Request& request) {
   const std::int64_t id = request.int_param("id");
   const Json body = request.json();
@@ -80,8 +67,8 @@ void register_vendor_credit_routes(Router& r) {
   r.post("/api/vendor-credits",                               "create_vendor_credit",  create_vendor_credit_answer);
   r.put("/api/vendor-credits/<int:id>",                       "update_vendor_credit",  update_vendor_credit_answer);
   r.del("/api/vendor-credits/<int:id>",                       "delete_vendor_credit",  delete_vendor_credit_answer);
-  r.post("/api/vendor-credits/<int:id>/post",                 "post_vendor_credit",    post_vendor_credit_answer);
-  r.post("/api/vendor-credits/<int:id>/void",                 "void_vendor_credit",    void_vendor_credit_answer);
+  r.post("/api/vendor-credits/<int:id>/post",                 "post_vendor_credit",    post_route(post_vendor_credit));
+  r.post("/api/vendor-credits/<int:id>/void",                 "void_vendor_credit",    void_route(void_vendor_credit));
   r.post("/api/vendor-credits/<int:id>/apply",                "apply_vendor_credit",   apply_vendor_credit_answer);
   r.del("/api/vendor-credits/<int:id>/applications/<int:aid>", "unapply_vendor_credit", unapply_vendor_credit_answer);
 }
