@@ -4,6 +4,7 @@
 #include <SQLiteCpp/Statement.h>
 
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/refusal.h"
@@ -81,10 +82,15 @@ class RowWriter {
         payee_release_(db, "RELEASE import_payee"),
         payee_undo_(db, "ROLLBACK TO import_payee") {}
 
+  // Asked once per account: no row of an import changes whether one is active.
   bool account_active(std::int64_t id) {
+    if (const auto known = active_ids_.find(id); known != active_ids_.end()) return known->second;
     active_.reset();
     active_.bind(1, id);
-    return active_.executeStep();
+    const bool active = active_.executeStep();
+    active_.reset();
+    active_ids_.emplace(id, active);
+    return active;
   }
 
   // Posts the rows' entries and learns their payees; answers, per row, the
@@ -172,6 +178,7 @@ class RowWriter {
   SQLite::Statement payee_release_;
   SQLite::Statement payee_undo_;
   std::unordered_set<std::string> learned_;
+  std::unordered_map<std::int64_t, bool> active_ids_;
 };
 
 }  // namespace

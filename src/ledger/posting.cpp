@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <unordered_set>
 
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
@@ -124,14 +125,22 @@ void run_and_reset(SQLite::Statement& statement) {
   statement.reset();
 }
 
-void check_accounts_active(SQLite::Statement& active, const std::vector<PostingLine>& lines) {
+// `known_active` holds ids already found active, which are not asked again;
+// those found active now are added to it.
+void check_accounts_active(SQLite::Statement& active, const std::vector<PostingLine>& lines,
+                           std::unordered_set<std::int64_t>& known_active) {
   std::set<std::int64_t> wanted;
-  for (const PostingLine& line : lines) wanted.insert(line.account_id);
+  for (const PostingLine& line : lines) {
+    if (!known_active.contains(line.account_id)) wanted.insert(line.account_id);
+  }
   std::string offending;
   for (std::int64_t id : wanted) {  // ascending
     active.reset();
     active.bind(1, id);
-    if (active.executeStep()) continue;
+    if (active.executeStep()) {
+      known_active.insert(id);
+      continue;
+    }
     offending += (offending.empty() ? "" : ", ") + std::to_string(id);
   }
   active.reset();
@@ -151,7 +160,8 @@ void write_entry_lines(SQLite::Statement& insert, std::int64_t transaction_id, c
 
 void check_accounts_active(SQLite::Database& db, const std::vector<PostingLine>& lines) {
   SQLite::Statement active(db, ACTIVE_ACCOUNT_SQL);
-  check_accounts_active(active, lines);
+  std::unordered_set<std::int64_t> none;
+  check_accounts_active(active, lines, none);
 }
 
 void write_entry_lines(SQLite::Database& db, std::int64_t transaction_id, const std::vector<PostingLine>& lines) {
@@ -191,7 +201,7 @@ std::vector<PostingLine> EntryPoster::checked_lines(const Posting& posting) {
   std::vector<PostingLine> lines = without_empty_lines(posting.lines);
   for (const PostingLine& line : lines) check_line_amounts(line);
   check_entry_lines(lines);
-  check_accounts_active(active_, lines);
+  check_accounts_active(active_, lines, active_ids_);
   return lines;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <SQLiteCpp/Database.h>
@@ -76,7 +77,9 @@ void remove_entry(SQLite::Database& db, std::int64_t transaction_id);
 
 // post_entry for many entries on one connection: the statements (whose
 // INSERTs compile the closed-books triggers and foreign-key checks) are
-// prepared once, not once per entry. Same rules, same refusals.
+// prepared once, not once per entry, and an account found active is not
+// asked again. Same rules, same refusals; no account may be deactivated
+// while one poster is in use.
 class EntryPoster {
  public:
   explicit EntryPoster(SQLite::Database& db);
@@ -102,6 +105,9 @@ class EntryPoster {
   SQLite::Statement insert_line_;
   SQLite::Statement next_id_;
   std::optional<Cents> books_debits_;  // read once, then kept as entries are added
+  // Accounts found active: nothing a poster's caller does between entries
+  // deactivates one, and asking for each line cost more than writing it.
+  std::unordered_set<std::int64_t> active_ids_;
   std::map<std::size_t, std::unique_ptr<SQLite::Statement>> entry_batches_;  // by number of entries
   std::map<std::size_t, std::unique_ptr<SQLite::Statement>> line_batches_;   // by number of lines
 };
