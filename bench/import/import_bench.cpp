@@ -7,8 +7,9 @@
 // run. Beside them, the execute's peak memory beside the database, and the
 // floor any import into these books has: the same entries inserted straight
 // into the same tables, 64 rows to a prepared statement reused, in one
-// transaction. Prints figures and what misses the target; exits non-zero
-// only when a run fails.
+// transaction. Prints figures and what misses a target; exits non-zero when a
+// run fails or, on the larger file, parse plus execute takes more than 1.5
+// times the floor or the peak memory passes twice the database.
 
 #include <algorithm>
 #include <chrono>
@@ -47,6 +48,9 @@ using quilby::Json;
 constexpr double TARGET_RATIO = 30;
 constexpr int TARGET_ROWS = 100000;
 constexpr std::int64_t HISTORY_ENTRIES = 20000;
+// Parse plus execute against the floor, and the execute's peak memory against the database.
+constexpr double TARGET_FLOOR_RATIO = 1.5;
+constexpr double TARGET_MEMORY_RATIO = 2.0;
 
 const char* const PAYEES[] = {"HOME DEPOT #4122", "SHELL OIL 5678", "CITY WATER DEPT", "TENANT RENT", "AMAZON MKTPL",
                               "ACE PLUMBING", "COMCAST CABLE", "STATE FARM INS", "LOWES #1180", "PG&E UTILITY"};
@@ -94,9 +98,13 @@ Json proposed_mapping(const Json& preview) {
 
 // An entry as the import stored it.
 struct StoredEntry {
-  std::string date, description, import_fp;
+  std::string date, description, reference, notes, property_tag;
+  std::optional<std::string> batch_id, import_fp;
   struct Line {
-    std::int64_t account_id, debit, credit, cleared;
+    std::int64_t account_id, debit, credit;
+    std::string memo;
+    std::int64_t cleared;
+    std::optional<std::string> segment;
   };
   std::vector<Line> lines;
 };
@@ -104,19 +112,34 @@ struct StoredEntry {
 std::vector<StoredEntry> imported_entries(SQLite::Database& db) {
   std::vector<StoredEntry> entries;
   SQLite::Statement rows(db,
-                         "SELECT t.id, t.date, t.description, t.import_fp, l.account_id, COALESCE(l.debit, 0), "
-                         "COALESCE(l.credit, 0), l.cleared FROM transactions t JOIN transaction_lines l ON "
-                         "l.transaction_id = t.id WHERE t.import_fp IS NOT NULL ORDER BY t.id, l.id");
+                         "SELECT t.id, t.date, t.description, t.reference, t.notes, t.property_tag, t.batch_id, "
+                         "t.import_fp, l.account_id, l.debit, l.credit, l.memo, l.cleared, l.segment "
+                         "FROM transactions t JOIN transaction_lines l ON l.transaction_id = t.id "
+                         "WHERE t.import_fp IS NOT NULL ORDER BY t.id, l.id");
+  const auto optional_text = [&](int column) {
+    return rows.isColumnNull(column) ? std::nullopt : std::optional<std::string>(rows.getColumn(column).getString());
+  };
   std::int64_t last = -1;
   while (rows.executeStep()) {
     if (rows.getColumn(0).getInt64() != last) {
       last = rows.getColumn(0).getInt64();
-      entries.push_back({rows.getColumn(1).getString(), rows.getColumn(2).getString(), rows.getColumn(3).getString(), {}});
+      entries.push_back({rows.getColumn(1).getString(), rows.getColumn(2).getString(), rows.getColumn(3).getString(),
+                         rows.getColumn(4).getString(), rows.getColumn(5).getString(), optional_text(6),
+                         optional_text(7), {}});
     }
-    entries.back().lines.push_back({rows.getColumn(4).getInt64(), rows.getColumn(5).getInt64(),
-                                    rows.getColumn(6).getInt64(), rows.getColumn(7).getInt64()});
+    entries.back().lines.push_back({rows.getColumn(8).getInt64(), rows.getColumn(9).getInt64(),
+                                    rows.getColumn(10).getInt64(), rows.getColumn(11).getString(),
+                                    rows.getColumn(12).getInt64(), optional_text(13)});
   }
   return entries;
+}
+
+void bind_optional(SQLite::Statement& statement, int index, const std::optional<std::string>& value) {
+  if (value) {
+    statement.bind(index, *value);
+  } else {
+    statement.bind(index);
+  }
 }
 
 // Rows per INSERT: many rows to a statement is the cheapest way into SQLite.
@@ -135,12 +158,17 @@ std::string insert_sql(const char* table_and_columns, int width, std::size_t row
 // Takes the imported entries out again and times inserting them straight
 // into the same tables in one transaction, GROUP rows to a statement, each
 // statement prepared once and reused, with the ids chosen: SQLite's own work
-// for these rows in these books, which no import can go below.
+// for these rows in these books, which no import can go below. Every column
+// the import wrote is written again, and the search texts only the imported
+// entries held are taken out first, so the triggers write them afresh as they
+// did for the import.
 double bare_insert_seconds(SQLite::Database& db) {
   const std::vector<StoredEntry> entries = imported_entries(db);
   db.exec(
       "DELETE FROM transaction_lines WHERE transaction_id IN (SELECT id FROM transactions WHERE import_fp IS NOT "
-      "NULL); DELETE FROM transactions WHERE import_fp IS NOT NULL");
+      "NULL); DELETE FROM transactions WHERE import_fp IS NOT NULL; "
+      "DELETE FROM search_texts WHERE text NOT IN (SELECT lower(description) FROM transactions UNION "
+      "SELECT lower(reference) FROM transactions UNION SELECT lower(memo) FROM transaction_lines)");
   // Above any id handed out, as AUTOINCREMENT would choose.
   const std::int64_t first_id =
       db.execAndGet(
@@ -160,25 +188,34 @@ double bare_insert_seconds(SQLite::Database& db) {
     SQLite::Transaction write(db);
     for (std::size_t start = 0; start < entries.size(); start += GROUP) {
       const std::size_t end = std::min(entries.size(), start + GROUP);
-      SQLite::Statement& entry =
-          statement(entry_statements, "transactions (id, date, description, import_fp)", 4, end - start);
+      SQLite::Statement& entry = statement(
+          entry_statements,
+          "transactions (id, date, description, reference, notes, property_tag, batch_id, import_fp)", 8,
+          end - start);
       std::size_t line_count = 0;
       for (std::size_t e = start; e < end; ++e) line_count += entries[e].lines.size();
       SQLite::Statement& line = statement(
-          line_statements, "transaction_lines (transaction_id, account_id, debit, credit, cleared)", 5, line_count);
+          line_statements, "transaction_lines (transaction_id, account_id, debit, credit, memo, cleared, segment)", 7,
+          line_count);
       int entry_value = 0, line_value = 0;
       for (std::size_t e = start; e < end; ++e) {
         const std::int64_t id = first_id + static_cast<std::int64_t>(e);
         entry.bind(++entry_value, id);
         entry.bind(++entry_value, entries[e].date);
         entry.bind(++entry_value, entries[e].description);
-        entry.bind(++entry_value, entries[e].import_fp);
+        entry.bind(++entry_value, entries[e].reference);
+        entry.bind(++entry_value, entries[e].notes);
+        entry.bind(++entry_value, entries[e].property_tag);
+        bind_optional(entry, ++entry_value, entries[e].batch_id);
+        bind_optional(entry, ++entry_value, entries[e].import_fp);
         for (const StoredEntry::Line& posted : entries[e].lines) {
           line.bind(++line_value, id);
           line.bind(++line_value, posted.account_id);
           line.bind(++line_value, posted.debit);
           line.bind(++line_value, posted.credit);
+          line.bind(++line_value, posted.memo);
           line.bind(++line_value, posted.cleared);
+          bind_optional(line, ++line_value, posted.segment);
         }
       }
       entry.exec();
@@ -264,20 +301,28 @@ bool bench_file(int rows, bool with_hledger) {
   std::printf("  %-36s %9.1f ms  (%.1f us a row)\n", "execute request (body, post_entry)", execute_s * 1e3,
               execute_s * 1e6 / rows);
   std::printf("  %-36s %9.1f ms\n", "  of which the body read", body_s * 1e3);
+  const bool targeted = rows == TARGET_ROWS;
+  bool met = true;
   if (peak_kib >= 0) {
     const double ratio = peak_kib * 1024.0 / static_cast<double>(db_bytes);
-    std::printf("  %-36s %9.2fx  (%ld MB above the start, database %.0f MB)   target <= 2.0x  %s\n",
-                "  its peak memory / the database", ratio, peak_kib / 1024, db_bytes / 1e6,
-                ratio <= 2.0 ? "ok" : "OVER TARGET");
+    met = ratio <= TARGET_MEMORY_RATIO;
+    std::printf("  %-36s %9.2fx  (%ld MB above the start, database %.0f MB)   target <= %.1fx  %s\n",
+                "  its peak memory / the database", ratio, peak_kib / 1024, db_bytes / 1e6, TARGET_MEMORY_RATIO,
+                met ? "ok" : "OVER TARGET");
   }
   const double ours = parse_s + execute_s;
   std::printf("  %-36s %9.1f ms\n", "parse plus execute", ours * 1e3);
   std::printf("  %-36s %9.1f ms  (%.1f us a row)\n", "floor: prepared 64-row inserts reused", floor_s * 1e3,
               floor_s * 1e6 / rows);
-  if (floor_s > 0) std::printf("  %-36s %9.2fx\n", "execute / the floor", execute_s / floor_s);
+  if (floor_s > 0) {
+    const double ratio = ours / floor_s;
+    std::printf("  %-36s %9.2fx\n", "execute / the floor", execute_s / floor_s);
+    std::printf("  %-36s %9.2fx   target <= %.1fx  %s\n", "parse plus execute / the floor", ratio,
+                TARGET_FLOOR_RATIO, ratio <= TARGET_FLOOR_RATIO ? "ok" : "OVER TARGET");
+    met = met && ratio <= TARGET_FLOOR_RATIO;
+  }
   if (hledger_s > 0) {
     const double ratio = hledger_s / ours;
-    const bool targeted = rows == TARGET_ROWS;
     std::printf("  %-36s %9.1f ms   %.1fx faster than hledger%s\n", "hledger print (CSV conversion)", hledger_s * 1e3,
                 ratio, targeted && ratio < TARGET_RATIO ? "  UNDER TARGET" : "");
     if (targeted) std::printf("  (target: %.0fx, %.1f ms or less)\n", TARGET_RATIO, hledger_s * 1e3 / TARGET_RATIO);
@@ -286,7 +331,7 @@ bool bench_file(int rows, bool with_hledger) {
                   hledger_s / floor_s);
     }
   }
-  return ok;
+  return ok && (!targeted || met);
 }
 
 }  // namespace
