@@ -317,8 +317,10 @@ bool bench_file(int rows, bool with_hledger) {
   if (floor_s > 0) {
     const double ratio = ours / floor_s;
     std::printf("  %-36s %9.2fx\n", "execute / the floor", execute_s / floor_s);
-    std::printf("  %-36s %9.2fx   target <= %.1fx  %s\n", "parse plus execute / the floor", ratio,
-                TARGET_FLOOR_RATIO, ratio <= TARGET_FLOOR_RATIO ? "ok" : "OVER TARGET");
+    std::printf("  %-36s %9.2fx", "parse plus execute / the floor", ratio);
+    if (targeted)
+      std::printf("   target <= %.1fx  %s", TARGET_FLOOR_RATIO, ratio <= TARGET_FLOOR_RATIO ? "ok" : "OVER TARGET");
+    std::printf("\n");
     met = met && ratio <= TARGET_FLOOR_RATIO;
   }
   if (hledger_s > 0) {
