@@ -89,14 +89,13 @@ struct DocumentKind {
   const char* payments;
   const char* foreign_key;
   const char* account_column;
-  bool payment_is_credit;
   const char* credits;  // applications that settle the document as payments do; nullptr for none
 };
 
-constexpr DocumentKind kInvoices{"invoices", "invoice_lines", "invoice_payments", "invoice_id", "income_account_id", true,
-                                 nullptr};
-constexpr DocumentKind kBills{"bills", "bill_lines", "bill_payments", "bill_id", "expense_account_id", false,
-                              "vendor_credit_applications"};
+constexpr DocumentKind kInvoices{"invoices",   "invoice_lines",     "invoice_payments",
+                                 "invoice_id", "income_account_id", nullptr};
+constexpr DocumentKind kBills{"bills",   "bill_lines",         "bill_payments",
+                              "bill_id", "expense_account_id", "vendor_credit_applications"};
 
 // What settled documents in the range: the payments, and the credits applied
 // to them on their dates. A credit's own posting counts on its own date under
@@ -111,8 +110,38 @@ std::string settlements_sql(SQLite::Database& db, const DocumentKind& kind) {
 }
 
 // Rule 3: the money paid on documents in the range, spread over their lines.
-void add_document_payments(SQLite::Database& db, const DocumentKind& kind, const std::string& start,
+void add_document_payments(SQLite::Database& db, detail::SettledDocuments documents, const std::string& start,
                            const std::string& end, Buckets& buckets) {
+  // Money paid on an invoice credits its income lines; on a bill it debits the expenses.
+  const bool payment_is_credit = documents == detail::SettledDocuments::invoices;
+  detail::for_each_settlement(db, documents, start, end,
+                              [&](std::int64_t, Cents, const std::vector<detail::SettledLine>& lines) {
+                                for (const detail::SettledLine& line : lines) {
+                                  if (payment_is_credit)
+                                    buckets.add(line.account, line.segment, 0, line.share);
+                                  else
+                                    buckets.add(line.account, line.segment, line.share, 0);
+                                }
+                              });
+}
+
+}  // namespace
+
+namespace detail {
+
+std::set<std::int64_t> excluded_txn_ids(SQLite::Database& db) {
+  std::set<std::int64_t> ids;
+  const std::string select = excluded_ids_select(db);
+  if (select.empty()) return ids;
+  SQLite::Statement query(db, select);
+  while (query.executeStep()) ids.insert(query.getColumn(0).getInt64());
+  return ids;
+}
+
+void for_each_settlement(SQLite::Database& db, SettledDocuments documents, const std::string& start,
+                         const std::string& end,
+                         const std::function<void(std::int64_t, Cents, const std::vector<SettledLine>&)>& visit) {
+  const DocumentKind& kind = documents == SettledDocuments::invoices ? kInvoices : kBills;
   if (!has_columns(db, kind.documents, {"id", "property_tag"}) ||
       !has_columns(db, kind.payments, {kind.foreign_key, "amount_cents", "paid_date"}) ||
       !has_columns(db, kind.lines, {"id", kind.foreign_key, "amount_cents", kind.account_column})) {
@@ -129,37 +158,24 @@ void add_document_payments(SQLite::Database& db, const DocumentKind& kind, const
   SQLite::Statement lines(db, std::string("SELECT l.") + kind.account_column + ", l.amount_cents, " + segment +
                                   " FROM " + kind.lines + " l JOIN " + kind.documents + " d ON d.id = l." +
                                   kind.foreign_key + " WHERE l." + kind.foreign_key + " = ? ORDER BY l.id");
+  std::vector<SettledLine> settled;
+  std::vector<Cents> amounts;
   while (payments.executeStep()) {
+    const std::int64_t document = payments.getColumn(0).getInt64();
     const Cents paid = payments.getColumn(1).getInt64();
-    std::vector<std::int64_t> accounts;
-    std::vector<Cents> amounts;
-    std::vector<std::string> tags;
-    lines.bind(1, payments.getColumn(0).getInt64());
+    settled.clear();
+    amounts.clear();
+    lines.bind(1, document);
     while (lines.executeStep()) {
-      accounts.push_back(lines.getColumn(0).getInt64());
-      amounts.push_back(lines.getColumn(1).getInt64());
-      tags.push_back(lines.getColumn(2).getString());
+      settled.push_back(
+          {lines.getColumn(0).getInt64(), lines.getColumn(1).getInt64(), 0, lines.getColumn(2).getString()});
+      amounts.push_back(settled.back().amount);
     }
     lines.reset();
-    const std::vector<Cents> shares = detail::spread_payment(paid, amounts);
-    for (std::size_t i = 0; i < shares.size(); ++i) {
-      if (kind.payment_is_credit) buckets.add(accounts[i], tags[i], 0, shares[i]);
-      else buckets.add(accounts[i], tags[i], shares[i], 0);
-    }
+    const std::vector<Cents> shares = spread_payment(paid, amounts);
+    for (std::size_t i = 0; i < shares.size(); ++i) settled[i].share = shares[i];
+    visit(document, paid, settled);
   }
-}
-
-}  // namespace
-
-namespace detail {
-
-std::set<std::int64_t> excluded_txn_ids(SQLite::Database& db) {
-  std::set<std::int64_t> ids;
-  const std::string select = excluded_ids_select(db);
-  if (select.empty()) return ids;
-  SQLite::Statement query(db, select);
-  while (query.executeStep()) ids.insert(query.getColumn(0).getInt64());
-  return ids;
 }
 
 std::vector<Cents> spread_payment(Cents paid, const std::vector<Cents>& line_amounts) {
@@ -184,8 +200,8 @@ std::vector<IncomeExpenseRow> income_expense_rows(SQLite::Database& db, const st
   Buckets buckets;
   if (basis == CASH) {
     add_ledger_lines(db, start, end, excluded_ids_select(db), buckets);
-    add_document_payments(db, kInvoices, start, end, buckets);
-    add_document_payments(db, kBills, start, end, buckets);
+    add_document_payments(db, detail::SettledDocuments::invoices, start, end, buckets);
+    add_document_payments(db, detail::SettledDocuments::bills, start, end, buckets);
   } else {
     add_ledger_lines(db, start, end, "", buckets);
   }

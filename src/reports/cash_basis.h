@@ -7,6 +7,7 @@
 #include <SQLiteCpp/Database.h>
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -40,6 +41,23 @@ namespace detail {
 // The entries invoices and bills post and void with: every txn_id and void_txn_id
 // they store. A table or column an older database lacks is skipped.
 std::set<std::int64_t> excluded_txn_ids(SQLite::Database& db);
+
+enum class SettledDocuments { invoices, bills };
+
+// One line of a settled document and its part of one settlement.
+struct SettledLine {
+  std::int64_t account = 0;
+  Cents amount = 0;     // the line's own amount
+  Cents share = 0;      // its part of the settlement (spread_payment)
+  std::string segment;  // the line's own Segment, else the document's
+};
+
+// Each payment dated from `start` to `end` (and, for bills, each vendor
+// credit applied in that span), with its document and its spread over the
+// document's lines in line order: what the cash basis counts as settled.
+void for_each_settlement(
+    SQLite::Database& db, SettledDocuments documents, const std::string& start, const std::string& end,
+    const std::function<void(std::int64_t document, Cents paid, const std::vector<SettledLine>&)>& visit);
 
 // Spreads `paid` over lines in proportion to their amounts: every line but the
 // last takes its share rounded half to even, the last takes what is left, so

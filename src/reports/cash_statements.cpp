@@ -33,66 +33,40 @@ Sums cash_income_expense(SQLite::Database& db, const EntryFilter& period) {
 
 bool is_income_or_expense(const std::string& type) { return type == "income" || type == "expense"; }
 
-// What settles a document on the cash basis, as the engine counts it.
-struct SettledKind {
-  const char* settlements;  // SELECT document id, amount, date
-  const char* lines;        // the document's lines, in line order
-  const char* control;      // the control line of the document's own posting
-  bool is_invoice;
-};
-
-constexpr SettledKind INVOICES{
-    "SELECT invoice_id, amount_cents FROM invoice_payments WHERE paid_date <= ?",
-    "SELECT income_account_id, amount_cents FROM invoice_lines WHERE invoice_id = ? ORDER BY id",
+// The control line of a document's own posting: its receivable or payable.
+constexpr const char* INVOICE_CONTROL =
     "SELECT l.account_id FROM invoices d JOIN transaction_lines l ON l.transaction_id = d.txn_id "
-    "WHERE d.id = ? AND l.debit > 0 ORDER BY l.id LIMIT 1",
-    true};
-constexpr SettledKind BILLS{
-    "SELECT bill_id, amount_cents FROM bill_payments WHERE paid_date <= ?1 "
-    "UNION ALL SELECT bill_id, amount_cents FROM vendor_credit_applications WHERE applied_date <= ?1",
-    "SELECT expense_account_id, amount_cents FROM bill_lines WHERE bill_id = ? ORDER BY id",
+    "WHERE d.id = ? AND l.debit > 0 ORDER BY l.id LIMIT 1";
+constexpr const char* BILL_CONTROL =
     "SELECT l.account_id FROM bills d JOIN transaction_lines l ON l.transaction_id = d.txn_id "
-    "WHERE d.id = ? AND l.credit > 0 ORDER BY l.id LIMIT 1",
-    false};
+    "WHERE d.id = ? AND l.credit > 0 ORDER BY l.id LIMIT 1";
 
 // On the cash basis a settlement is money paid to the document's lines, not
 // to its receivable or payable: the control account gets back what the
 // payment took off it, and the lines on balance-sheet accounts take their
 // shares (those on income and expense accounts are the engine's figures).
-void add_settlements(SQLite::Database& db, const SettledKind& kind, const std::string& as_of,
+void add_settlements(SQLite::Database& db, detail::SettledDocuments documents, const std::string& as_of,
                      const std::unordered_map<std::int64_t, std::string>& types, Sums& sums) {
-  SQLite::Statement settlements(db, kind.settlements);
-  settlements.bind(1, as_of);
-  SQLite::Statement lines(db, kind.lines);
-  SQLite::Statement control(db, kind.control);
-  while (settlements.executeStep()) {
-    const std::int64_t document = settlements.getColumn(0).getInt64();
-    const Cents paid = settlements.getColumn(1).getInt64();
-    std::vector<std::int64_t> accounts;
-    std::vector<Cents> amounts;
-    Cents total = 0;
-    lines.bind(1, document);
-    while (lines.executeStep()) {
-      accounts.push_back(lines.getColumn(0).getInt64());
-      amounts.push_back(lines.getColumn(1).getInt64());
-      total = add_cents(total, amounts.back());
-    }
-    lines.reset();
-    control.bind(1, document);
-    const std::optional<std::int64_t> control_account =
-        control.executeStep() ? std::optional(control.getColumn(0).getInt64()) : std::nullopt;
-    control.reset();
-    // The engine spreads nothing over lines totalling nothing: the payment stays as posted.
-    if (total == 0 || !control_account) continue;
-    const int sign = kind.is_invoice ? 1 : -1;
-    add(sums, *control_account, scale_cents(paid, sign));
-    const std::vector<Cents> shares = detail::spread_payment(paid, amounts);
-    for (std::size_t i = 0; i < shares.size(); ++i) {
-      const auto type = types.find(accounts[i]);
-      if (type == types.end() || is_income_or_expense(type->second)) continue;
-      add(sums, accounts[i], scale_cents(shares[i], -sign));
-    }
-  }
+  const bool is_invoice = documents == detail::SettledDocuments::invoices;
+  SQLite::Statement control(db, is_invoice ? INVOICE_CONTROL : BILL_CONTROL);
+  detail::for_each_settlement(
+      db, documents, "", as_of, [&](std::int64_t document, Cents paid, const std::vector<detail::SettledLine>& lines) {
+        Cents total = 0;
+        for (const detail::SettledLine& line : lines) total = add_cents(total, line.amount);
+        control.bind(1, document);
+        const std::optional<std::int64_t> control_account =
+            control.executeStep() ? std::optional(control.getColumn(0).getInt64()) : std::nullopt;
+        control.reset();
+        // The engine spreads nothing over lines totalling nothing: the payment stays as posted.
+        if (total == 0 || !control_account) return;
+        const int sign = is_invoice ? 1 : -1;
+        add(sums, *control_account, scale_cents(paid, sign));
+        for (const detail::SettledLine& line : lines) {
+          const auto type = types.find(line.account);
+          if (type == types.end() || is_income_or_expense(type->second)) continue;
+          add(sums, line.account, scale_cents(line.share, -sign));
+        }
+      });
 }
 
 // Takes out the postings and voids of invoices and bills dated on or before
@@ -125,8 +99,8 @@ BalanceSheet cash_balance_sheet(SQLite::Database& db, const std::string& as_of) 
 
   Sums sums = debits_less_credits_between(db, "", as_of);
   drop_accrual_postings(db, as_of, sums);
-  add_settlements(db, INVOICES, as_of, types, sums);
-  add_settlements(db, BILLS, as_of, types, sums);
+  add_settlements(db, detail::SettledDocuments::invoices, as_of, types, sums);
+  add_settlements(db, detail::SettledDocuments::bills, as_of, types, sums);
   // Income and expenses are the engine's whole history up to the date, so
   // retained earnings equal the cash profit and loss over the same span.
   std::erase_if(sums, [&](const auto& sum) {
